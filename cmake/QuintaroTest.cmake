@@ -1,0 +1,18 @@
+# quintaro_add_qtest(NAME SOURCES file... LIBS lib... [LABELS label...] [TIMEOUT s] [ENV VAR=value...])
+#
+# One Qt Test program under CTest. Widget tests run on the offscreen platform so that
+# no display is needed; a test that needs a real X server or a sound server starts its
+# own (see tests/app and the sound test).
+function(quintaro_add_qtest name)
+    cmake_parse_arguments(QT "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+    add_executable(${name} ${QT_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT QT_TIMEOUT)
+        set(QT_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUINTARO_DATA_DIR=${QUINTARO_RUNTIME_DIR};${QT_ENV}"
+        TIMEOUT ${QT_TIMEOUT}
+        LABELS "${QT_LABELS}")
+endfunction()

@@ -1,0 +1,54 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <QPushButton>
+
+#include <cstdint>
+#include <stdexcept>
+
+class QImage;
+
+// Where a die stands: not on show, in the Rolled column, or 100 pixels to the right in
+// the Saved column.
+enum TDieState : std::uint8_t { dsHidden = 0, dsRolled = 1, dsSaved = 2 };
+
+// One of the five dice: a 55 x 55 push button without text that shows its face picture
+// and moves between the Rolled column (left L) and the Saved column (L + 100) when
+// clicked. Value keeps the face of the last roll (0 before the first one).
+class TDie : public QPushButton {
+    Q_OBJECT
+public:
+    TDie(int left, int top, QWidget *parent = nullptr);
+
+    void Roll();
+    void PickUp();
+    void Unsave();
+    void Toggle();
+
+    bool IsRolled() const { return State == dsRolled; }
+    bool IsHidden() const { return State == dsHidden; }
+    std::int32_t GetValue() const { return Value; }
+    TDieState GetState() const { return State; }
+
+private:
+    TDieState State = dsHidden;
+    std::int32_t Value = 0;
+    int HomeLeft;
+};
+
+// The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
+// at start-up before any window exists and freed after the last window is gone.
+class EFaceLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace FaceBitmaps {
+// Loads face 1 to 6 in order; throws EFaceLoadError at the first missing or invalid
+// file, after which the later files are never opened.
+void Load();
+// Frees whatever was loaded (also after a failed Load).
+void Free();
+// Picture of face k, 1 to 6; only valid between Load and Free.
+const QImage &Face(int k);
+} // namespace FaceBitmaps

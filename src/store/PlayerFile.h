@@ -1,0 +1,57 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include "RecordFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The roster file PlayRec.inf and its operations: one 36-byte record per known player
+// with the name and the high score. Every operation is a sequence of record-file
+// primitives; a failure raises EInOutError and leaves what was done before it.
+// Rewrites go through TempInf.inf and replace the roster with one rename, so the
+// roster always holds either its old records or its new ones.
+
+inline constexpr const char *kRosterFileName = "PlayRec.inf";
+inline constexpr const char *kScratchFileName = "TempInf.inf";
+
+// The two handles the player selection dialog owns for its whole life.
+struct TPlayerFiles {
+    TRecordFile Roster;  // bound to PlayRec.inf by LoadPlayerNames
+    TRecordFile Scratch; // bound to TempInf.inf afresh by KeepListedPlayers
+};
+
+// Creates an empty roster when it is missing; otherwise hands every name to onName, in
+// file order, as soon as its record is read.
+void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName);
+
+// Opens the roster and leaves it open at record 0.
+void OpenPlayerFile(TPlayerFiles &files);
+
+// Opens the roster, then asks decide: nullopt means "do not add" (the roster is closed
+// again); a name means "add it": its first 30 bytes are appended as a new record with
+// high score 0, over any short tail.
+void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide);
+
+// Cuts the roster to 0 bytes.
+void ClearPlayers(TPlayerFiles &files);
+
+// Creates the scratch file and opens the roster, then asks removeSelected for the names
+// still listed (the caller deletes its selected names at that moment). Keeps, in order,
+// every record whose name equals the first 30 bytes of a listed name.
+void KeepListedPlayers(TPlayerFiles &files,
+                       const std::function<std::vector<std::string>()> &removeSelected);
+
+// Every record, in file order: prepare() once the roster is open at record 0, then
+// onRecord(name, highScore) for each record.
+void ReadPlayerRecs(const std::function<void()> &prepare,
+                    const std::function<void(const std::string &, std::int32_t)> &onRecord);
+
+// Raises each record's high score to the total of the first card (in card order) with
+// the same name and a greater total. Order and count of records stay.
+using TCardResult = std::pair<std::string, std::int32_t>; // name, grand total
+void UpdateHighScores(const std::vector<TCardResult> &cards);

@@ -1,0 +1,65 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ErrorBox.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace ErrorBox {
+namespace {
+
+Hook &CurrentHook() {
+    static Hook hook;
+    return hook;
+}
+
+} // namespace
+
+QString ApplicationTitle() {
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name.isEmpty()) {
+        name = QCoreApplication::applicationName();
+    }
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString BoxText(const QString &message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.')) {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+void Show(const QString &message) {
+    if (const Hook &hook = CurrentHook()) {
+        hook(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
+
+void Guard(const std::function<void()> &handler) {
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        Show(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        Show(QStringLiteral("Unknown error"));
+    }
+}
+
+} // namespace ErrorBox

@@ -1,0 +1,2 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "MainForm.h"

@@ -1,0 +1,59 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class QAction;
+
+// A cue file that cannot be opened or is no RIFF/WAVE PCM file; the message says why
+// and names the file.
+class EMCIDeviceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Plays one wave file at a time in the background. Open closes the cue before it
+// (stopping it), then reads the file synchronously; Play starts it from the beginning
+// and returns at once. Nothing touches the audio system before the first Play.
+class TMediaPlayer : public QObject {
+    Q_OBJECT
+public:
+    explicit TMediaPlayer(QObject *parent = nullptr);
+    ~TMediaPlayer() override;
+
+    void SetWait(bool wait) { Wait = wait; }
+    void SetFileName(const QString &fileName) { FileName = fileName; }
+    QString GetFileName() const { return FileName; }
+    void Open();  // throws EMCIDeviceError
+    void Play();  // never throws; a machine without audio plays nothing
+    void Close();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> Impl;
+    bool Wait = true;
+    QString FileName;
+};
+
+// The two cues and the Sound menu's toggle. PlayCue does nothing while sound is off.
+class TSoundCues : public QObject {
+    Q_OBJECT
+public:
+    explicit TSoundCues(QObject *parent = nullptr);
+
+    bool SoundOn() const { return On; }
+    void PlayCue(const QString &fileName); // throws EMCIDeviceError
+    // Flips sound; the menu item then reads "Turn On" or "Turn Off".
+    void miToggleSoundClick();
+    QAction *ToggleAction() const { return miToggleSound; }
+    TMediaPlayer *Player() const { return mpPlayer; }
+
+private:
+    bool On = true;
+    TMediaPlayer *mpPlayer;
+    QAction *miToggleSound;
+};
