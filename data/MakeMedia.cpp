@@ -1,0 +1,590 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// Writes every picture and sound the game ships: the six die faces (face1.bmp to
+// face6.bmp), the two cues (dice.wav, ding.wav) and the application icon (icon16.png,
+// icon32.png, quintaro.ico), into the folder given on the command line.
+//
+// The files in data/ are the output of this program, committed as made; a test runs it
+// again and compares byte for byte. So the output must not depend on the machine: the
+// pictures use integer sample counts, the sounds use only + - * / on doubles (no libm
+// calls, whose last bit may differ between C libraries) and a fixed pseudo-random
+// sequence.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---------------------------------------------------------------------------------------
+// Little helpers for binary files.
+
+void Put16(Bytes &out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void Put32(Bytes &out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+void PutBE32(Bytes &out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
+}
+
+void PutText(Bytes &out, const char *text) {
+    for (const char *p = text; *p; ++p)
+        out.push_back(static_cast<std::uint8_t>(*p));
+}
+
+bool WriteFile(const std::string &path, const Bytes &data) {
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) {
+        std::fprintf(stderr, "%s: write failed\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pictures. A picture is drawn by a "shader" that tells the colour at one sample point;
+// each pixel averages a grid of samples, which antialiases every edge without any
+// floating-point result reaching the file except through an integer count.
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<Rgba> px; // row 0 is the top row
+
+    Image(int width, int height) : w(width), h(height), px(width * height) {}
+    Rgba &At(int x, int y) { return px[y * w + x]; }
+    const Rgba &At(int x, int y) const { return px[y * w + x]; }
+};
+
+// Samples per pixel along each axis.
+constexpr int kGrid = 8;
+
+template <typename Shader> Image Render(int w, int h, Shader shade) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Colours are averaged weighted by alpha, so that a partly covered pixel keeps
+            // the colour of what covers it and only its alpha drops.
+            long r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < kGrid; ++sy) {
+                for (int sx = 0; sx < kGrid; ++sx) {
+                    const double px = x + (sx + 0.5) / kGrid;
+                    const double py = y + (sy + 0.5) / kGrid;
+                    const Rgba c = shade(px, py);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            }
+            Rgba &out = img.At(x, y);
+            if (a == 0) {
+                out = {0, 0, 0, 0};
+            } else {
+                out.r = static_cast<int>((r + a / 2) / a);
+                out.g = static_cast<int>((g + a / 2) / a);
+                out.b = static_cast<int>((b + a / 2) / a);
+                out.a = static_cast<int>((a + kGrid * kGrid / 2) / (kGrid * kGrid));
+            }
+        }
+    }
+    return img;
+}
+
+// Signed distance-like test for a rounded square: true when (x, y) lies inside the
+// square [lo, hi] x [lo, hi] whose corners are rounded with radius rad.
+bool InRoundedSquare(double x, double y, double lo, double hi, double rad) {
+    if (x < lo || x > hi || y < lo || y > hi)
+        return false;
+    const double cx = x < lo + rad ? lo + rad : (x > hi - rad ? hi - rad : x);
+    const double cy = y < lo + rad ? lo + rad : (y > hi - rad ? hi - rad : y);
+    const double dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy <= rad * rad;
+}
+
+bool InCircle(double x, double y, double cx, double cy, double rad) {
+    const double dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy <= rad * rad;
+}
+
+struct Pip {
+    double x, y;
+};
+
+// Pip centres of face k in the usual layout, on a grid of three positions per axis.
+std::vector<Pip> PipsOf(int k, double lo, double mid, double hi) {
+    switch (k) {
+    case 1:
+        return {{mid, mid}};
+    case 2:
+        return {{hi, lo}, {lo, hi}};
+    case 3:
+        return {{hi, lo}, {mid, mid}, {lo, hi}};
+    case 4:
+        return {{lo, lo}, {hi, lo}, {lo, hi}, {hi, hi}};
+    case 5:
+        return {{lo, lo}, {hi, lo}, {mid, mid}, {lo, hi}, {hi, hi}};
+    default:
+        return {{lo, lo}, {hi, lo}, {lo, mid}, {hi, mid}, {lo, hi}, {hi, hi}};
+    }
+}
+
+// --- Die faces ---------------------------------------------------------------------------
+//
+// The face is shown on a push button, and every pixel of the bottom-left pixel's colour
+// is drawn transparent there. The background is a neutral light grey close to a button's
+// face, so the few edge pixels that blend toward it sit well on the button; no colour of
+// the die itself (warm ivory, a warm brown rim, near-black pips and their blends) has
+// three equal channels, so only the outside turns transparent.
+
+constexpr int kFaceSize = 48;
+constexpr Rgba kFaceBackground{236, 236, 236, 255};
+constexpr Rgba kIvory{253, 250, 238, 255};
+constexpr Rgba kRim{150, 132, 104, 255};
+constexpr Rgba kPip{34, 28, 30, 255};
+
+Image DrawFace(int k) {
+    const double lo = 1.0, hi = kFaceSize - 1.0;
+    const double radius = 8.0, rim = 1.25, pipRadius = 4.6;
+    const std::vector<Pip> pips = PipsOf(k, 13.0, kFaceSize / 2.0, kFaceSize - 13.0);
+    return Render(kFaceSize, kFaceSize, [&](double x, double y) {
+        if (!InRoundedSquare(x, y, lo, hi, radius))
+            return kFaceBackground;
+        if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
+            return kRim;
+        for (const Pip &p : pips) {
+            if (InCircle(x, y, p.x, p.y, pipRadius))
+                return kPip;
+        }
+        return kIvory;
+    });
+}
+
+// 24-bit Windows bitmap, bottom-up rows, no compression.
+Bytes EncodeBmp(const Image &img) {
+    const std::uint32_t rowBytes = (img.w * 3 + 3) / 4 * 4;
+    const std::uint32_t pixelBytes = rowBytes * img.h;
+    Bytes out;
+    PutText(out, "BM");
+    Put32(out, 14 + 40 + pixelBytes); // file size
+    Put32(out, 0);                    // reserved
+    Put32(out, 14 + 40);              // offset of the pixels
+    Put32(out, 40);                   // BITMAPINFOHEADER
+    Put32(out, img.w);
+    Put32(out, img.h);
+    Put16(out, 1);  // planes
+    Put16(out, 24); // bits per pixel
+    Put32(out, 0);  // BI_RGB
+    Put32(out, pixelBytes);
+    Put32(out, 2835); // 72 dpi
+    Put32(out, 2835);
+    Put32(out, 0); // palette colours
+    Put32(out, 0); // important colours
+    for (int y = img.h - 1; y >= 0; --y) {
+        std::uint32_t n = 0;
+        for (int x = 0; x < img.w; ++x, n += 3) {
+            const Rgba &c = img.At(x, y);
+            out.push_back(static_cast<std::uint8_t>(c.b));
+            out.push_back(static_cast<std::uint8_t>(c.g));
+            out.push_back(static_cast<std::uint8_t>(c.r));
+        }
+        for (; n < rowBytes; ++n)
+            out.push_back(0);
+    }
+    return out;
+}
+
+// --- Application icon ----------------------------------------------------------------------
+//
+// A white die face with four black pips near the corners, on a transparent background;
+// a thin dark rim keeps it visible on a white title bar.
+
+constexpr Rgba kTransparent{0, 0, 0, 0};
+constexpr Rgba kIconWhite{255, 255, 255, 255};
+constexpr Rgba kIconRim{40, 40, 40, 255};
+constexpr Rgba kIconPip{0, 0, 0, 255};
+
+Image DrawIcon(int size) {
+    const double s = size;
+    const double lo = s / 32.0, hi = s - s / 32.0;
+    const double radius = s * 0.19, rim = s <= 16 ? 1.0 : 1.4;
+    // Pip centres sit on pixel centres, so that the small sizes stay crisp.
+    const double pipRadius = s <= 16 ? 2.0 : 3.6, near = s <= 16 ? 4.5 : 9.5;
+    const std::vector<Pip> pips = PipsOf(4, near, s / 2.0, s - near);
+    return Render(size, size, [&](double x, double y) {
+        if (!InRoundedSquare(x, y, lo, hi, radius))
+            return kTransparent;
+        if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
+            return kIconRim;
+        for (const Pip &p : pips) {
+            if (InCircle(x, y, p.x, p.y, pipRadius))
+                return kIconPip;
+        }
+        return kIconWhite;
+    });
+}
+
+std::uint32_t Crc32(const std::uint8_t *data, std::size_t n, std::uint32_t crc = 0) {
+    static std::uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int j = 0; j < 8; ++j)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::uint32_t Adler32(const Bytes &data) {
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+void PutChunk(Bytes &out, const char *type, const Bytes &body) {
+    PutBE32(out, static_cast<std::uint32_t>(body.size()));
+    const std::size_t start = out.size();
+    PutText(out, type);
+    out.insert(out.end(), body.begin(), body.end());
+    PutBE32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks: the icons are tiny, so there is
+// nothing to gain from compressing them.
+Bytes ZlibStored(const Bytes &raw) {
+    Bytes out{0x78, 0x01};
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
+        const bool last = pos + n == raw.size();
+        out.push_back(last ? 1 : 0);
+        Put16(out, static_cast<std::uint32_t>(n));
+        Put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
+        out.insert(out.end(), raw.begin() + pos, raw.begin() + pos + n);
+        pos += n;
+    } while (pos < raw.size());
+    PutBE32(out, Adler32(raw));
+    return out;
+}
+
+// 8-bit RGBA PNG, no filtering.
+Bytes EncodePng(const Image &img) {
+    Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes ihdr;
+    PutBE32(ihdr, img.w);
+    PutBE32(ihdr, img.h);
+    ihdr.push_back(8); // bit depth
+    ihdr.push_back(6); // colour type RGBA
+    ihdr.push_back(0); // deflate
+    ihdr.push_back(0); // adaptive filtering
+    ihdr.push_back(0); // no interlace
+    PutChunk(out, "IHDR", ihdr);
+    Bytes raw;
+    for (int y = 0; y < img.h; ++y) {
+        raw.push_back(0); // filter: none
+        for (int x = 0; x < img.w; ++x) {
+            const Rgba &c = img.At(x, y);
+            raw.push_back(static_cast<std::uint8_t>(c.r));
+            raw.push_back(static_cast<std::uint8_t>(c.g));
+            raw.push_back(static_cast<std::uint8_t>(c.b));
+            raw.push_back(static_cast<std::uint8_t>(c.a));
+        }
+    }
+    PutChunk(out, "IDAT", ZlibStored(raw));
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+// One icon image as the ICO format stores it: a 32-bit bottom-up DIB whose height counts
+// the colour rows and the AND mask rows together, then the 1-bit AND mask.
+Bytes EncodeIcoDib(const Image &img) {
+    const std::uint32_t maskRow = (img.w + 31) / 32 * 4;
+    Bytes out;
+    Put32(out, 40);
+    Put32(out, img.w);
+    Put32(out, img.h * 2);
+    Put16(out, 1);
+    Put16(out, 32);
+    Put32(out, 0);
+    Put32(out, img.w * img.h * 4 + maskRow * img.h);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    for (int y = img.h - 1; y >= 0; --y) {
+        for (int x = 0; x < img.w; ++x) {
+            const Rgba &c = img.At(x, y);
+            out.push_back(static_cast<std::uint8_t>(c.b));
+            out.push_back(static_cast<std::uint8_t>(c.g));
+            out.push_back(static_cast<std::uint8_t>(c.r));
+            out.push_back(static_cast<std::uint8_t>(c.a));
+        }
+    }
+    for (int y = img.h - 1; y >= 0; --y) {
+        Bytes row(maskRow, 0);
+        for (int x = 0; x < img.w; ++x) {
+            if (img.At(x, y).a == 0)
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+Bytes EncodeIco(const std::vector<Image> &images) {
+    Bytes out;
+    Put16(out, 0); // reserved
+    Put16(out, 1); // icon
+    Put16(out, static_cast<std::uint32_t>(images.size()));
+    std::vector<Bytes> bodies;
+    for (const Image &img : images)
+        bodies.push_back(EncodeIcoDib(img));
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out.push_back(static_cast<std::uint8_t>(images[i].w));
+        out.push_back(static_cast<std::uint8_t>(images[i].h));
+        out.push_back(0); // no palette
+        out.push_back(0);
+        Put16(out, 1);  // planes
+        Put16(out, 32); // bits per pixel
+        Put32(out, static_cast<std::uint32_t>(bodies[i].size()));
+        Put32(out, offset);
+        offset += static_cast<std::uint32_t>(bodies[i].size());
+    }
+    for (const Bytes &body : bodies)
+        out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sounds: 16-bit PCM, mono, 44100 Hz.
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+
+// Fixed pseudo-random sequence (xorshift32), so that the rattle is the same every time.
+struct Noise {
+    std::uint32_t state;
+    explicit Noise(std::uint32_t seed) : state(seed) {}
+    std::uint32_t Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    // Uniform in [-1, 1).
+    double Signed() { return (Next() >> 8) / 8388608.0 - 1.0; }
+    // Uniform in [0, 1).
+    double Unit() { return (Next() >> 8) / 16777216.0; }
+};
+
+// cos(x) from its Taylor series after reducing x to [-pi, pi]: plain arithmetic only, so
+// that the result is the same on every machine.
+double Cos(double x) {
+    const double twoPi = 2 * kPi;
+    const long turns = static_cast<long>(x / twoPi);
+    x -= turns * twoPi;
+    if (x > kPi)
+        x -= twoPi;
+    if (x < -kPi)
+        x += twoPi;
+    const double x2 = x * x;
+    double term = 1, sum = 1;
+    for (int n = 1; n < 20; ++n) {
+        term *= -x2 / ((2 * n - 1) * (2 * n));
+        sum += term;
+    }
+    return sum;
+}
+
+// exp(-x) for x >= 0 from its series at a reduced argument, squared back up.
+double ExpNeg(double x) {
+    int halvings = 0;
+    while (x > 0.5) {
+        x /= 2;
+        ++halvings;
+    }
+    double term = 1, sum = 1;
+    for (int n = 1; n < 20; ++n) {
+        term *= -x / n;
+        sum += term;
+    }
+    for (int i = 0; i < halvings; ++i)
+        sum *= sum;
+    return sum;
+}
+
+// A sine oscillator by rotation: two multiplications a sample, no libm.
+struct Oscillator {
+    double y1, y2, k;
+    Oscillator(double freq, double phase) {
+        const double w = 2 * kPi * freq / kRate;
+        k = 2 * Cos(w);
+        // y[n] = sin(w n + phase); sin(a) = cos(a - pi/2).
+        y1 = Cos(phase - w - kPi / 2);     // y[-1]
+        y2 = Cos(phase - 2 * w - kPi / 2); // y[-2]
+    }
+    double Next() {
+        const double y = k * y1 - y2;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+Bytes EncodeWav(const std::vector<double> &samples) {
+    Bytes out;
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    PutText(out, "RIFF");
+    Put32(out, 36 + dataBytes);
+    PutText(out, "WAVE");
+    PutText(out, "fmt ");
+    Put32(out, 16);
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
+    Put32(out, kRate);
+    Put32(out, kRate * 2); // bytes per second
+    Put16(out, 2);         // block align
+    Put16(out, 16);        // bits per sample
+    PutText(out, "data");
+    Put32(out, dataBytes);
+    for (double s : samples) {
+        double v = s * 32767.0;
+        v = v > 32767.0 ? 32767.0 : (v < -32768.0 ? -32768.0 : v);
+        const long q = static_cast<long>(v < 0 ? v - 0.5 : v + 0.5);
+        Put16(out, static_cast<std::uint32_t>(q) & 0xFFFF);
+    }
+    return out;
+}
+
+// Scales the whole sound so that its loudest sample reaches peak.
+void Normalize(std::vector<double> &samples, double peak) {
+    double most = 0;
+    for (double s : samples)
+        most = s > most ? s : (-s > most ? -s : most);
+    if (most > 0) {
+        for (double &s : samples)
+            s *= peak / most;
+    }
+}
+
+// The dice rattle: a handful of knocks, close together at first as the dice tumble out
+// of the hand, then further apart and softer as they settle. Each knock is a burst of
+// noise with two short wooden resonances, fading within a few milliseconds.
+std::vector<double> MakeRattle() {
+    const int length = kRate / 2; // 0.5 s
+    std::vector<double> out(length, 0.0);
+    Noise noise(0x51D1CEu);
+    double t = 0.012;
+    double gain = 1.0;
+    for (int knock = 0; t < 0.45; ++knock) {
+        const int start = static_cast<int>(t * kRate);
+        const double decay = ExpNeg(1.0 / (kRate * (0.0025 + 0.003 * noise.Unit())));
+        Oscillator toneA(1800.0 + 1600.0 * noise.Unit(), 2 * kPi * noise.Unit());
+        Oscillator toneB(4200.0 + 2500.0 * noise.Unit(), 2 * kPi * noise.Unit());
+        const double g = gain * (0.6 + 0.4 * noise.Unit());
+        double env = 1.0;
+        double lowpass = 0.0;
+        for (int i = start; i < length && env > 0.0005; ++i) {
+            // A very short rise keeps the knock from clicking digitally.
+            const int n = i - start;
+            const double rise = n < 20 ? n / 20.0 : 1.0;
+            lowpass += 0.45 * (noise.Signed() - lowpass);
+            const double s = 0.55 * lowpass + 0.35 * toneA.Next() + 0.2 * toneB.Next();
+            out[i] += g * rise * env * s;
+            env *= decay;
+        }
+        // The gaps widen and the knocks soften as the dice come to rest.
+        t += 0.018 + 0.012 * knock * noise.Unit() + 0.01 * noise.Unit();
+        gain *= 0.86;
+    }
+    Normalize(out, 0.7);
+    // Fade the last 10 ms so the file ends in silence.
+    const int fade = kRate / 100;
+    for (int i = 0; i < fade; ++i)
+        out[length - 1 - i] *= static_cast<double>(i) / fade;
+    return out;
+}
+
+// The ding: a small bell, a fundamental with the inharmonic partials of a bell, the high
+// ones dying first.
+std::vector<double> MakeDing() {
+    const int length = kRate * 45 / 100; // 0.45 s
+    std::vector<double> out(length, 0.0);
+    struct Partial {
+        double ratio, level, seconds;
+    };
+    const Partial partials[] = {
+        {1.0, 1.0, 0.16},   {2.0, 0.35, 0.09},  {2.76, 0.45, 0.07},
+        {5.40, 0.25, 0.04}, {8.93, 0.1, 0.025},
+    };
+    const double fundamental = 1318.51; // E6
+    for (const Partial &p : partials) {
+        Oscillator osc(fundamental * p.ratio, 0.0);
+        const double decay = ExpNeg(1.0 / (kRate * p.seconds));
+        double env = p.level;
+        for (int i = 0; i < length; ++i) {
+            out[i] += env * osc.Next();
+            env *= decay;
+        }
+    }
+    // A 3 ms strike rather than a step, and a 20 ms fade to silence at the end.
+    const int attack = kRate * 3 / 1000;
+    for (int i = 0; i < attack; ++i)
+        out[i] *= static_cast<double>(i) / attack;
+    const int fade = kRate / 50;
+    for (int i = 0; i < fade; ++i)
+        out[length - 1 - i] *= static_cast<double>(i) / fade;
+    Normalize(out, 0.6);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = std::string(argv[1]) + "/";
+    bool ok = true;
+    for (int k = 1; k <= 6; ++k)
+        ok = WriteFile(dir + "face" + std::to_string(k) + ".bmp", EncodeBmp(DrawFace(k))) && ok;
+    const Image icon16 = DrawIcon(16);
+    const Image icon32 = DrawIcon(32);
+    ok = WriteFile(dir + "icon16.png", EncodePng(icon16)) && ok;
+    ok = WriteFile(dir + "icon32.png", EncodePng(icon32)) && ok;
+    ok = WriteFile(dir + "quintaro.ico", EncodeIco({icon16, icon32})) && ok;
+    ok = WriteFile(dir + "dice.wav", EncodeWav(MakeRattle())) && ok;
+    ok = WriteFile(dir + "ding.wav", EncodeWav(MakeDing())) && ok;
+    return ok ? 0 : 1;
+}
