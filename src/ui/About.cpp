@@ -1,2 +1,83 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "About.h"
+#include "AppIcon.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QColor kSkyBlue(166, 202, 240);
+
+QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
+    auto *line = new QLabel(text, parent);
+    line->setTextFormat(Qt::PlainText);
+    line->move(left, top);
+    line->adjustSize();
+    line->resize(line->width(), 17);
+    return line;
+}
+
+} // namespace
+
+TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAboutQuintaro"));
+    setWindowTitle(QStringLiteral("About Quintaro"));
+    setWindowIcon(AppIcon::Icon());
+    setFixedSize(246, 147);
+    move(384, 387);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSkyBlue);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    auto *Label1 = new QLabel(QStringLiteral("Quintaro Version 2.0"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setGeometry(8, 24, 173, 20);
+    QFont titleFont = font;
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    Label1->setFont(titleFont);
+    QPalette titlePal = Label1->palette();
+    titlePal.setColor(QPalette::WindowText, Qt::blue);
+    Label1->setPalette(titlePal);
+
+    auto *Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(200, 8, 32, 32);
+    Image1->setPixmap(AppIcon::Picture32());
+
+    MakeLine(this, QStringLiteral("Copyright (c) 2026 The Quintaro developers"), 8, 56)
+        ->setObjectName(QStringLiteral("StaticText1"));
+    MakeLine(this, QStringLiteral("Made by the Quintaro developers"), 8, 72)
+        ->setObjectName(QStringLiteral("StaticText2"));
+    MakeLine(this, QStringLiteral("https://quintaro.example.org"), 8, 96)
+        ->setObjectName(QStringLiteral("StaticText3"));
+
+    auto *BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(176, 104, 57, 25);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
+    BitBtn1->setFocus();
+}
+
+void TfrmAboutQuintaro::BitBtn1Click() {
+    accept();
+}
+
+// The dialog has no cancel button, so Escape leaves it open; OK and the close box
+// close it.
+void TfrmAboutQuintaro::keyPressEvent(QKeyEvent *e) {
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

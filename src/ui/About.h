@@ -9,4 +9,7 @@ class TfrmAboutQuintaro : public QDialog {
 public:
     explicit TfrmAboutQuintaro(QWidget *parent = nullptr);
     void BitBtn1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
 };

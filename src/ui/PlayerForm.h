@@ -49,6 +49,9 @@ private:
     QPushButton *btnClearAll;
     QPushButton *btnRemove;
     QPushButton *btnDone;
+    // Set while the dialog has handed the activation to a window of its own (its error
+    // box) or to another program, so that getting it back is not an activation.
+    bool ReturningToSelf = false;
 };
 
 // The unit's shut-down step: empties SelectedPlayers.
