@@ -22,7 +22,9 @@ void Randomize() {
     Seed(static_cast<std::uint32_t>(sinceMidnight));
 }
 
-void Seed(std::uint32_t seed) { Generator().seed(seed); }
+void Seed(std::uint32_t seed) {
+    Generator().seed(seed);
+}
 
 std::int32_t Below(std::int32_t bound) {
     assert(bound >= 1);

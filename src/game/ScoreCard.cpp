@@ -55,9 +55,9 @@ std::int32_t RuleScore(int row, const FaceCounts &c, bool extraBonus) {
     case kFullHouse:
         return (extraBonus || (AnyCountExactly(c, 3) && AnyCountExactly(c, 2))) ? 25 : 0;
     case kSmallStraight: {
-        const bool run = shows(3) && shows(4) &&
-                         ((shows(1) && shows(2)) || (shows(2) && shows(5)) ||
-                          (shows(5) && shows(6)));
+        const bool run =
+            shows(3) && shows(4) &&
+            ((shows(1) && shows(2)) || (shows(2) && shows(5)) || (shows(5) && shows(6)));
         return (extraBonus || run) ? 30 : 0;
     }
     case kLargeStraight: {
@@ -141,7 +141,9 @@ void TScoreCard::RecomputeSums() {
                           GetLine(kLowerSum).GetScore());
 }
 
-std::int32_t TScoreCard::GetTotal() const { return GetLine(kTotal).GetScore(); }
+std::int32_t TScoreCard::GetTotal() const {
+    return GetLine(kTotal).GetScore();
+}
 
 bool TScoreCard::IsComplete() const {
     for (int r = 1; r <= kChance; ++r) {
