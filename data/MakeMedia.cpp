@@ -157,14 +157,15 @@ std::vector<Pip> PipsOf(int k, double lo, double mid, double hi) {
 // three equal channels, so only the outside turns transparent.
 
 constexpr int kFaceSize = 48;
-constexpr Rgba kFaceBackground{236, 236, 236, 255};
+constexpr Rgba kFaceBackground{244, 244, 244, 255};
 constexpr Rgba kIvory{253, 250, 238, 255};
 constexpr Rgba kRim{150, 132, 104, 255};
 constexpr Rgba kPip{34, 28, 30, 255};
 
 Image DrawFace(int k) {
     const double lo = 1.0, hi = kFaceSize - 1.0;
-    const double radius = 8.0, rim = 1.25, pipRadius = 4.6;
+    // A lone pip is drawn larger, as on real dice.
+    const double radius = 8.0, rim = 1.25, pipRadius = k == 1 ? 5.6 : 4.8;
     const std::vector<Pip> pips = PipsOf(k, 13.0, kFaceSize / 2.0, kFaceSize - 13.0);
     return Render(kFaceSize, kFaceSize, [&](double x, double y) {
         if (!InRoundedSquare(x, y, lo, hi, radius))

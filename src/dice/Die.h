@@ -1,12 +1,11 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include <QImage>
 #include <QPushButton>
 
 #include <cstdint>
 #include <stdexcept>
-
-class QImage;
 
 // Where a die stands: not on show, in the Rolled column, or 100 pixels to the right in
 // the Saved column.
@@ -29,11 +28,20 @@ public:
     bool IsHidden() const { return State == dsHidden; }
     std::int32_t GetValue() const { return Value; }
     TDieState GetState() const { return State; }
+    // The picture on show: the die's own copy, with the bottom-left colour transparent.
+    const QImage &GetGlyph() const { return Glyph; }
+
+    // A face picture as a button shows it: every pixel of the colour of its bottom-left
+    // pixel becomes transparent.
+    static QImage GlyphOf(const QImage &face);
 
 private:
+    void SetGlyph(const QImage &face);
+
     TDieState State = dsHidden;
     std::int32_t Value = 0;
     int HomeLeft;
+    QImage Glyph;
 };
 
 // The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
