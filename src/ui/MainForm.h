@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -28,14 +29,20 @@ extern TRollPhase RollPhase;
 
 // The main window and the game in progress: the dice panel with the Roll button, the
 // five dice, the score grid, the player browser, the menu and the turn timer. It owns
-// the dice and the cards, and runs the turn flow.
+// the dice and the cards, and runs the turn flow. Every handler runs under
+// ErrorBox::Guard, so an error ends that handler only and the game goes on.
+//
+// Scoring is taken only once per turn, after that turn's first roll, while a game is
+// set up and not over; anything else is refused like a used row. That keeps last
+// turn's dice from being scored and guarantees the turn always passes.
 class TfrmNuboMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmNuboMain(QWidget *parent = nullptr);
     ~TfrmNuboMain() override;
 
-    // The dialogs it opens; made after the window, handed over by start-up.
+    // The dialogs it opens; made after the window, handed over by start-up. Any of
+    // them may be null (the command that would open it then shows nothing).
     void SetDialogs(TfrmPlayerEntry *playerEntry, TfrmAboutQuintaro *about,
                     TfrmPlayerScores *scores);
 
@@ -58,6 +65,86 @@ public:
     // Grid writers that belong to the window.
     void ShowRowLabels();
     void ClearActualColumn();
+
+    // Read-only view of the turn state, so tests and assistive front ends can follow
+    // the game without reaching into it.
+    bool IsGameActive() const { return GameActive; }
+    bool IsGameOver() const { return GameOver; }
+    bool IsPauseRunning() const;
+    bool HasRolledThisTurn() const { return RolledThisTurn; }
+    bool HasScoredThisTurn() const { return ScoredThisTurn; }
+    bool SoundOn() const;
+    std::int32_t GetRollNumber() const { return RollNumber; }
+    std::int32_t GetSelRow() const { return SelRow; }
+    std::int32_t GetCurPlayer() const { return CurPlayer; }
+    std::int32_t GetViewPlayer() const { return ViewPlayer; }
+    int CardCount() const { return static_cast<int>(Cards.size()); }
+    const TScoreCard &Card(int index) const;
+
+    // The controls, for tests that drive the real widgets. Dice are numbered 1 to 5.
+    TDie *Die(int i) const;
+    QPushButton *RollButton() const { return btnRoll; }
+    QWidget *DicePanel() const { return pnlDicePanel; }
+    TStringGrid *ScoreGrid() const { return sgScoreDisplay; }
+    QLineEdit *NameBox() const { return edtNameRoll; }
+    QLineEdit *ScoreBox() const { return edtScoreRoll; }
+    QWidget *SpinButton() const { return sbRoll; }
+    QToolButton *SpinUpButton() const { return sbRollUp; }
+    QToolButton *SpinDownButton() const { return sbRollDown; }
+    QTimer *TurnTimer() const { return Timer1; }
+    TSoundCues *Sound() const { return mpPlayer; }
+    QAction *NewGameAction() const { return NewGame1; }
+    QAction *ExitAction() const { return Exit1; }
+    QAction *ScoresAction() const { return miScoresDisplay; }
+    QAction *AboutAction() const { return miHelpAbout; }
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void TearDownGame();
+    void SetUpGame();
+    void ShowBrowsedPlayer();
+    void ShowRollCaption();
+    bool MayScore() const;
+
+    // Controls.
+    QWidget *ClientArea;
+    QWidget *pnlDicePanel;
+    QLabel *lblRolling;
+    QLabel *lblSaved;
+    QPushButton *btnRoll;
+    TStringGrid *sgScoreDisplay;
+    QLineEdit *edtNameRoll;
+    QWidget *sbRoll;
+    QToolButton *sbRollUp;
+    QToolButton *sbRollDown;
+    QLineEdit *edtScoreRoll;
+    TSoundCues *mpPlayer;
+    QTimer *Timer1;
+    QAction *NewGame1;
+    QAction *Exit1;
+    QAction *miScoresDisplay;
+    QAction *miHelpAbout;
+
+    // The dialogs; owned by the application.
+    TfrmPlayerEntry *frmPlayerEntry = nullptr;
+    TfrmAboutQuintaro *frmAboutQuintaro = nullptr;
+    TfrmPlayerScores *frmPlayerScores = nullptr;
+
+    // Game state. Dice[0] to Dice[4] are the dice 1 to 5, top to bottom.
+    std::array<TDie *, 5> Dice{};
+    bool GameActive = false;
+    std::int32_t RollNumber = 1;
+    std::vector<std::unique_ptr<TScoreCard>> Cards;
+    std::int32_t SelRow = 0;
+    std::int32_t CurPlayer = 0;
+    std::int32_t ViewPlayer = 0;
+    // The last player's card is complete; no turn is handed on any more.
+    bool GameOver = false;
+    // The current turn has rolled the dice at least once.
+    bool RolledThisTurn = false;
+    // The current player has scored; true through the pause until the turn passes.
+    bool ScoredThisTurn = false;
 };
 
 // The one main window, made first at start-up.
