@@ -1,2 +1,229 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "StringGrid.h"
+
+#include "RowTable.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <stdexcept>
+
+namespace {
+
+const QColor kCream(255, 251, 240);
+
+// Columns 0 and 1 look like the fixed cells of a classic string grid: button face
+// with a raised edge, never highlighted, since they can never be selected.
+class TFixedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.column() >= TStringGrid::kFixedCols) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QPalette &pal = option.palette;
+        const QRect r = option.rect;
+        painter->save();
+        painter->fillRect(r, pal.button());
+        painter->setPen(pal.color(QPalette::Light));
+        painter->drawLine(r.topLeft(), r.topRight());
+        painter->drawLine(r.topLeft(), r.bottomLeft());
+        painter->setPen(pal.color(QPalette::Dark));
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->setFont(option.font);
+        painter->setPen(pal.color(QPalette::ButtonText));
+        painter->setClipRect(r.adjusted(1, 1, -1, -1));
+        painter->drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
+
+void CheckCell(int col, int row) {
+    if (col < 0 || col >= TStringGrid::kColCount || row < 0 || row >= TStringGrid::kRowCount) {
+        throw std::out_of_range("Grid index out of range");
+    }
+}
+
+} // namespace
+
+TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < kColCount; ++c) {
+        setColumnWidth(c, kColWidths[c]);
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        setRowHeight(r, kRowHeight);
+    }
+
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setTabKeyNavigation(false);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone); // long names are clipped at the cell's edge
+    setCornerButtonEnabled(false);
+    setItemDelegate(new TFixedCellDelegate(this));
+
+    // The grid has its own look, whatever the window around it uses.
+    QFont gridFont(QStringLiteral("DejaVu Sans"));
+    gridFont.setStyleHint(QFont::SansSerif);
+    gridFont.setPixelSize(11);
+    gridFont.setBold(true);
+    setFont(gridFont);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, kCream);
+    // The selected row stays marked when the focus is elsewhere.
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    }
+    setPalette(pal);
+
+    for (int r = 0; r < kRowCount; ++r) {
+        for (int c = 0; c < kColCount; ++c) {
+            auto *item = new QTableWidgetItem();
+            item->setFlags(c < kFixedCols ? Qt::ItemIsEnabled
+                                          : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            setItem(r, c, item);
+        }
+    }
+
+    // Like a fresh string grid: the first selectable cell is current, and the grid stays
+    // hidden and disabled until a game is set up.
+    SetCurrentCell(kFixedCols, 0);
+    setEnabled(false);
+    setVisible(false);
+}
+
+void TStringGrid::SetCellText(int col, int row, const std::string &text) {
+    CheckCell(col, row);
+    item(row, col)->setText(QString::fromStdString(text));
+}
+
+void TStringGrid::RepaintNow() {
+    viewport()->update();
+    viewport()->repaint();
+}
+
+QString TStringGrid::CellText(int col, int row) const {
+    CheckCell(col, row);
+    return item(row, col)->text();
+}
+
+void TStringGrid::SetCurrentCell(int col, int row) {
+    CheckCell(col, row);
+    const QModelIndex target = model()->index(row, kFixedCols);
+    if (target == currentIndex()) {
+        // A string grid reports every move it is asked for, also onto the current cell.
+        selectionModel()->select(target,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Q_EMIT SelectCell(kFixedCols, row);
+        return;
+    }
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent *event) {
+    Q_EMIT KeyDown(event->key(), event->modifiers());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter scores a row; it must not travel on to the window.
+        event->accept();
+        return;
+    default:
+        QTableWidget::keyPressEvent(event);
+    }
+}
+
+void TStringGrid::SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged) {
+    const int row = rowAt(pos.y());
+    if (row < 0) {
+        return;
+    }
+    if (!raiseWhenUnchanged && row == currentRow()) {
+        return;
+    }
+    SetCurrentCell(kFixedCols, row);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent *event) {
+    // A click anywhere in a row, the fixed columns included, selects that row.
+    if (event->button() == Qt::LeftButton) {
+        SelectRowAt(event->position().toPoint(), true);
+    }
+    event->accept();
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent *event) {
+    if (event->buttons() & Qt::LeftButton) {
+        SelectRowAt(event->position().toPoint(), false);
+    }
+    event->accept();
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The second press of a double click is just a press: no editor opens.
+    mousePressEvent(event);
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid()) {
+        return next;
+    }
+    return model()->index(next.row(), kFixedCols);
+}
+
+void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    if (current.isValid() && current.column() < kFixedCols) {
+        // Whoever moved it there (Qt's own API included), the cursor belongs in column 2.
+        selectionModel()->setCurrentIndex(model()->index(current.row(), kFixedCols),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+        return;
+    }
+    QTableWidget::currentChanged(current, previous);
+    if (current.isValid()) {
+        Q_EMIT SelectCell(current.column(), current.row());
+    }
+}
+
+void TStringGrid::keyboardSearch(const QString &) {}
+
+void ShowRowLabels(IGridWriter &grid) {
+    for (int r = 1; r <= RowTable::kRowCount; ++r) {
+        grid.SetCellText(0, r, RowTable::Row(r).Label);
+    }
+    grid.SetCellText(1, 0, "Max.");
+    grid.SetCellText(2, 0, "Actual");
+}
+
+void ClearActualCells(IGridWriter &grid) {
+    for (int r = 1; r <= RowTable::kRowCount; ++r) {
+        grid.SetCellText(2, r, std::string());
+    }
+    grid.SetCellText(0, 0, std::string());
+}

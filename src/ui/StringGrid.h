@@ -12,13 +12,21 @@
 class TStringGrid : public QTableWidget, public IGridWriter {
     Q_OBJECT
 public:
+    static constexpr int kColCount = 3;
+    static constexpr int kRowCount = 18;
+    static constexpr int kFixedCols = 2;
+    static constexpr int kRowHeight = 23;
+    static constexpr int kColWidths[kColCount] = {90, 40, 50};
+
     explicit TStringGrid(QWidget *parent = nullptr);
 
     void SetCellText(int col, int row, const std::string &text) override;
     void RepaintNow() override;
     QString CellText(int col, int row) const;
 
-    // Moves the current cell; raises SelectCell like any other move.
+    // Moves the current cell; raises SelectCell like any other move. Column 0 or 1
+    // lands on column 2 of that row, as a click there does; a cell outside the grid
+    // throws std::out_of_range.
     void SetCurrentCell(int col, int row);
 
 Q_SIGNALS:
@@ -26,6 +34,22 @@ Q_SIGNALS:
     void SelectCell(int col, int row);
     // A key went down while the grid had the focus, before the grid's own handling.
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+public:
+    // Typing never jumps to a cell whose text starts with the letter typed.
+    void keyboardSearch(const QString &search) override;
+
+private:
+    void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);
 };
 
 // The row labels into column 0 and the headers "Max." and "Actual" into row 0.
