@@ -3,6 +3,7 @@
 
 #include "Random.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
@@ -18,6 +19,45 @@ constexpr int kDieSize = 55;
 constexpr int kSavedShift = 100;
 
 std::array<QImage, 6> Faces;
+
+std::uint32_t Le(const QByteArray &data, int at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<std::uint8_t>(data.at(at + i));
+    return v;
+}
+
+// The bitmap reader takes a file that ends before its last row and fills the missing
+// rows with whatever the memory held; such a file is not a valid bitmap. For the
+// uncompressed kinds the header tells how long the pixel data must be. Anything else is
+// left to the reader.
+bool PixelsComplete(const QByteArray &data) {
+    constexpr int kFileHeader = 14;
+    if (data.size() < kFileHeader + 4 || !data.startsWith("BM"))
+        return true;
+    const std::uint32_t offBits = Le(data, 10, 4);
+    const std::uint32_t infoSize = Le(data, kFileHeader, 4);
+    std::int64_t width = 0, height = 0, bpp = 0;
+    std::uint32_t compression = 0;
+    if (infoSize == 12 && data.size() >= kFileHeader + 12) {
+        width = Le(data, 18, 2);
+        height = Le(data, 20, 2);
+        bpp = Le(data, 24, 2);
+    } else if (infoSize >= 40 && data.size() >= kFileHeader + 40) {
+        width = static_cast<std::int32_t>(Le(data, 18, 4));
+        height = static_cast<std::int32_t>(Le(data, 22, 4));
+        bpp = Le(data, 28, 2);
+        compression = Le(data, 30, 4);
+    } else {
+        return true;
+    }
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (!uncompressed || width <= 0)
+        return true;
+    const std::int64_t rowBytes = (width * bpp + 31) / 32 * 4;
+    const std::int64_t rows = height < 0 ? -height : height;
+    return data.size() >= std::int64_t(offBits) + rowBytes * rows;
+}
 
 } // namespace
 
@@ -95,9 +135,16 @@ void Load() {
         if (!file.open(QIODevice::ReadOnly))
             throw EFaceLoadError("Cannot open " + name.toStdString() + ": " +
                                  file.errorString().toStdString());
+        const QByteArray data = file.readAll();
+        file.close();
+        QBuffer buffer;
+        buffer.setData(data);
         // Only a Windows bitmap will do, whatever the content looks like.
-        QImageReader reader(&file, "bmp");
+        QImageReader reader(&buffer, "bmp");
         reader.setDecideFormatFromContent(false);
+        if (!PixelsComplete(data))
+            throw EFaceLoadError(name.toStdString() +
+                                 " is not a valid bitmap: its pixel data is cut short");
         QImage face = reader.read();
         if (face.isNull())
             throw EFaceLoadError(name.toStdString() +
