@@ -11,7 +11,8 @@
 namespace ErrorBox {
 
 // The application's title: the executable's file name up to its first full stop, every
-// letter after the first in lower case ("quintaro" gives "Quintaro").
+// letter after the first in lower case; the first keeps its case ("QUINTARO.bin" gives
+// "Quintaro", "quintaro" gives "quintaro").
 QString ApplicationTitle();
 
 // The message as the box shows it: a full stop is added unless its last character

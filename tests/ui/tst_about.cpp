@@ -1,0 +1,125 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "About.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+// The About dialog: its fixed content, and the ways it closes and does not close.
+class TestAbout : public QObject {
+    Q_OBJECT
+
+    // Runs the dialog modally; act runs inside it. Returns whether exec returned
+    // within the time allowed (otherwise the dialog is closed by force).
+    static bool RunModal(TfrmAboutQuintaro &dlg, const std::function<void()> &act) {
+        bool returned = false;
+        QTimer::singleShot(0, [&] {
+            act();
+            QTimer::singleShot(200, [&] {
+                if (!returned && dlg.isVisible()) {
+                    dlg.done(QDialog::Rejected);
+                }
+            });
+        });
+        QElapsedTimer clock;
+        clock.start();
+        dlg.exec();
+        returned = clock.elapsed() < 200;
+        return returned;
+    }
+
+private Q_SLOTS:
+    void content_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("title") << "Label1"
+                               << "Quintaro Version 2.0" << QPoint(8, 24);
+        QTest::newRow("rights") << "StaticText1"
+                                << "Copyright (c) 2026 The Quintaro developers" << QPoint(8, 56);
+        QTest::newRow("maker") << "StaticText2"
+                               << "Made by the Quintaro developers" << QPoint(8, 72);
+        QTest::newRow("web") << "StaticText3"
+                             << "https://quintaro.example.org" << QPoint(8, 96);
+    }
+    void content() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QPoint, place);
+        TfrmAboutQuintaro dlg;
+        auto *label = dlg.findChild<QLabel *>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->pos(), place);
+        // Each line is as wide as its text, so none is cut off.
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+    }
+
+    void frameIconAndTitle() {
+        TfrmAboutQuintaro dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("About Quintaro"));
+        QCOMPARE(dlg.minimumSize(), QSize(246, 147));
+        QCOMPARE(dlg.maximumSize(), QSize(246, 147));
+        QVERIFY(!(dlg.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QVERIFY(!(dlg.windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QVERIFY(!dlg.windowIcon().isNull());
+        QCOMPARE(dlg.palette().color(QPalette::Window), QColor(166, 202, 240));
+        auto *title = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+        QVERIFY(title);
+        QCOMPARE(title->font().pixelSize(), 16);
+        QVERIFY(title->font().bold());
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        auto *image = dlg.findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(image);
+        QCOMPARE(image->geometry(), QRect(200, 8, 32, 32));
+        QCOMPARE(image->pixmap().size(), QSize(32, 32));
+    }
+
+    void closes_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("OK clicked") << 0 << true;
+        QTest::newRow("Enter on OK") << 1 << true;
+        QTest::newRow("close box") << 2 << true;
+        QTest::newRow("Escape") << 3 << false;
+    }
+    void closes() {
+        QFETCH(int, how);
+        QFETCH(bool, closes);
+        TfrmAboutQuintaro dlg;
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        QVERIFY(ok);
+        QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
+        // Shown twice: the dialog is the same every time it is opened.
+        for (int showing = 0; showing < 2; ++showing) {
+            const bool returned = RunModal(dlg, [&] {
+                switch (how) {
+                case 0:
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    break;
+                case 1:
+                    QTest::keyClick(ok, Qt::Key_Return);
+                    break;
+                case 2:
+                    dlg.close();
+                    break;
+                default:
+                    QTest::keyClick(&dlg, Qt::Key_Escape);
+                    break;
+                }
+            });
+            QCOMPARE(returned, closes);
+            QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+                     QStringLiteral("Quintaro Version 2.0"));
+        }
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"

@@ -1,0 +1,119 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ErrorBox.h"
+#include "RecordFile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <stdexcept>
+
+// The standard error box: the full-stop rule, the box itself, and the net under the
+// handlers.
+class TestErrorBox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { ErrorBox::SetHook({}); }
+
+    void boxText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "File not found"
+                                << "File not found.";
+        QTest::newRow("digit") << "I/O error 103"
+                               << "I/O error 103.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("comma sorts before") << "a,"
+                                            << "a,";
+        QTest::newRow("hyphen sorts before") << "a-"
+                                             << "a-";
+        QTest::newRow("blank sorts before") << "a "
+                                            << "a ";
+        QTest::newRow("bang sorts before") << "Stop!"
+                                           << "Stop!";
+        QTest::newRow("slash sorts after") << "dir/"
+                                           << "dir/.";
+        QTest::newRow("question mark sorts after") << "Why?"
+                                                   << "Why?.";
+        QTest::newRow("latin-1 letter")
+            << QString::fromLatin1("Zo\xEB") << QString::fromLatin1("Zo\xEB.");
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void boxText() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBox::BoxText(message), shown);
+    }
+
+    void applicationTitleFromExecutable() {
+        // The test program is tst_errorbox; the first letter keeps its case.
+        QCOMPARE(ErrorBox::ApplicationTitle(), QStringLiteral("tst_errorbox"));
+    }
+
+    void realBoxIsPlainStopOkUnderTitle() {
+        QString text;
+        QString title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
+        QMessageBox::StandardButtons buttons;
+        int buttonCount = 0;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            format = box->textFormat();
+            buttons = box->standardButtons();
+            buttonCount = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        ErrorBox::Show(QStringLiteral("<b>Ann</b> & Bob"));
+        QCOMPARE(text, QStringLiteral("<b>Ann</b> & Bob."));
+        QCOMPARE(title, QStringLiteral("tst_errorbox"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(buttonCount, 1);
+    }
+
+    void guard_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no error") << 0 << QStringList{};
+        QTest::newRow("input/output error") << 1 << QStringList{"File not found"};
+        QTest::newRow("other exception") << 2 << QStringList{"bad thing"};
+        QTest::newRow("not an exception class") << 3 << QStringList{"Unknown error"};
+    }
+    void guard() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, messages);
+        QStringList shown;
+        ErrorBox::SetHook([&shown](const QString &m) { shown << m; });
+        bool after = false;
+        ErrorBox::Guard([kind] {
+            switch (kind) {
+            case 1:
+                throw EInOutError(2, "File not found");
+            case 2:
+                throw std::logic_error("bad thing");
+            case 3:
+                throw 42;
+            default:
+                break;
+            }
+        });
+        after = true; // the error ends the handler, not the caller
+        QCOMPARE(shown, messages);
+        QVERIFY(after);
+    }
+};
+
+QTEST_MAIN(TestErrorBox)
+#include "tst_errorbox.moc"

@@ -1,0 +1,461 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ErrorBox.h"
+#include "PlayerForm.h"
+#include "Random.h"
+#include "RosterBytes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using RosterBytes::Rec;
+using Recs = std::vector<Rec>;
+using Names = std::vector<std::string>;
+Q_DECLARE_METATYPE(Recs)
+Q_DECLARE_METATYPE(Names)
+
+namespace QTest {
+template <> char *toString(const Names &names) {
+    QStringList parts;
+    for (const std::string &n : names) {
+        parts << QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+    }
+    return toString(parts.join(QLatin1Char('|')));
+}
+template <> char *toString(const Recs &recs) {
+    QStringList parts;
+    for (const auto &[n, score] : recs) {
+        parts << QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size())) +
+                     QLatin1Char('=') + QString::number(score);
+    }
+    return toString(parts.join(QLatin1Char('|')));
+}
+} // namespace QTest
+
+namespace {
+
+const std::string kLong35 = "abcdefghijklmnopqrstuvwxyz012345678";
+const std::string kLong30 = kLong35.substr(0, 30);
+
+QListWidget *List(TfrmPlayerEntry &dlg) {
+    return dlg.findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+}
+QLineEdit *Edit(TfrmPlayerEntry &dlg) {
+    return dlg.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+}
+QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
+    return dlg.findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList Listed(TfrmPlayerEntry &dlg) {
+    QStringList names;
+    for (int i = 0; i < List(dlg)->count(); ++i) {
+        names << List(dlg)->item(i)->text();
+    }
+    return names;
+}
+
+QList<int> SelectedRows(TfrmPlayerEntry &dlg) {
+    QList<int> rows;
+    for (int i = 0; i < List(dlg)->count(); ++i) {
+        if (List(dlg)->item(i)->isSelected()) {
+            rows << i;
+        }
+    }
+    return rows;
+}
+
+void ClickRow(TfrmPlayerEntry &dlg, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QListWidget *list = List(dlg);
+    const QRect place = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, place.center());
+}
+
+// The first click selects one name alone, every further one adds with Ctrl.
+void PickRows(TfrmPlayerEntry &dlg, const QList<int> &rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        ClickRow(dlg, rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+    }
+}
+
+void Click(TfrmPlayerEntry &dlg, const char *button) {
+    QTest::mouseClick(Button(dlg, button), Qt::LeftButton);
+}
+
+std::vector<std::int32_t> Draws() {
+    std::vector<std::int32_t> draws;
+    for (int i = 0; i < 5; ++i) {
+        draws.push_back(Random::Below(1000000));
+    }
+    return draws;
+}
+
+Recs Zeroed(const Names &names) {
+    Recs recs;
+    for (const std::string &n : names) {
+        recs.emplace_back(n, 0);
+    }
+    return recs;
+}
+
+const Recs kFive{{"Anna", 10}, {"Bert", 20}, {"Cleo", 30}, {"Dora", 40}, {kLong35, 50}};
+
+} // namespace
+
+// The player selection dialog driven through its real widgets, against a roster file in
+// a fresh directory for each case.
+class TestPlayerForm : public QObject {
+    Q_OBJECT
+    std::unique_ptr<RosterBytes::TWorkDir> Work;
+    QStringList Messages;
+
+    // Shows the dialog and waits until it is the active window, as New Game leaves it.
+    static bool ShowActive(TfrmPlayerEntry &dlg) {
+        dlg.show();
+        return QTest::qWaitForWindowActive(&dlg);
+    }
+
+private Q_SLOTS:
+    void init() {
+        Work = std::make_unique<RosterBytes::TWorkDir>();
+        QVERIFY(Work->IsValid());
+        Messages.clear();
+        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
+        SelectedPlayers.clear();
+    }
+    void cleanup() {
+        ErrorBox::SetHook({});
+        SelectedPlayers.clear();
+        Work.reset();
+    }
+
+    void startUp_data() {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<Recs>("roster");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("no roster: created empty") << false << Recs{} << QStringList{};
+        QTest::newRow("empty roster") << true << Recs{} << QStringList{};
+        QTest::newRow("file order, bytes shown as latin-1")
+            << true << Recs{{"Zo\xEB", 5}, {"al", 0}, {"Al ", 7}}
+            << QStringList{QString::fromUtf8("Zoë"), "al", "Al "};
+    }
+    void startUp() {
+        QFETCH(bool, present);
+        QFETCH(Recs, roster);
+        QFETCH(QStringList, listed);
+        if (present) {
+            RosterBytes::Write(roster);
+        }
+        TfrmPlayerEntry dlg; // the constructor lists the roster
+        QCOMPARE(Listed(dlg), listed);
+        bool exists = false;
+        QCOMPARE(RosterBytes::Read(&exists), roster);
+        QVERIFY(exists);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("edit") << "edtNameEntry" << QRect(8, 9, 177, 21)
+                              << "Enter new players names here.";
+        QTest::newRow("add") << "btnAddToList" << QRect(8, 33, 113, 18)
+                             << "Click here to add above name to list.";
+        QTest::newRow("label") << "Label1" << QRect(8, 54, 143, 16) << "";
+        QTest::newRow("list") << "lstCurrentPlayers" << QRect(8, 74, 177, 178)
+                              << "Select players by Ctrl - Click ";
+        QTest::newRow("clear all")
+            << "btnClearAll" << QRect(8, 266, 75, 18) << "Deletes All Names and High Scores!";
+        QTest::newRow("clear selected")
+            << "btnRemove" << QRect(104, 266, 81, 18) << "Delete Selected Names and Scores!";
+        QTest::newRow("done") << "btnDone" << QRect(51, 338, 75, 26) << "";
+    }
+    void layout() {
+        QFETCH(QString, name);
+        QFETCH(QRect, place);
+        QFETCH(QString, tip);
+        TfrmPlayerEntry dlg;
+        auto *control = dlg.findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->geometry(), place);
+        QCOMPARE(control->toolTip(), tip);
+        if (auto *button = qobject_cast<QPushButton *>(control)) {
+            // No default button: Enter anywhere in the dialog clicks nothing.
+            QVERIFY(!button->autoDefault());
+            QVERIFY(!button->isDefault());
+        }
+    }
+
+    void frameAndTabOrder() {
+        TfrmPlayerEntry dlg;
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Players"));
+        QCOMPARE(dlg.minimumSize(), QSize(190, 381));
+        QCOMPARE(dlg.maximumSize(), QSize(190, 381));
+        QCOMPARE(dlg.pos(), QPoint(269, 397));
+        QVERIFY(!(dlg.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QVERIFY(!dlg.windowIcon().isNull());
+        QCOMPARE(dlg.palette().color(QPalette::Window), QColor(166, 202, 240));
+        auto *label = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+        QCOMPARE(label->text(), QStringLiteral("Player Selection List"));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QVERIFY(label->font().bold());
+        QCOMPARE(List(dlg)->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+        QVERIFY(ShowActive(dlg));
+        QCOMPARE(QApplication::focusWidget(), Button(dlg, "btnDone"));
+        QStringList order;
+        QWidget *w = Button(dlg, "btnDone");
+        for (int i = 0; i < 6; ++i) {
+            order << w->objectName();
+            QTest::keyClick(w, Qt::Key_Tab);
+            w = QApplication::focusWidget();
+        }
+        QCOMPARE(order, (QStringList{"btnDone", "lstCurrentPlayers", "edtNameEntry", "btnClearAll",
+                                     "btnRemove", "btnAddToList"}));
+        QCOMPARE(w, Button(dlg, "btnDone"));
+    }
+
+    void addName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<Names>("stored");
+        QTest::addColumn<QString>("left");
+        const QStringList anna{"Anna"};
+        QTest::newRow("empty") << "" << anna << Names{"Anna"} << "";
+        QTest::newRow("already listed") << "Anna" << anna << Names{"Anna"} << "Anna";
+        QTest::newRow("differs in case")
+            << "anna" << QStringList{"Anna", "anna"} << Names{"Anna", "anna"} << "";
+        QTest::newRow("trailing blank")
+            << "Anna " << QStringList{"Anna", "Anna "} << Names{"Anna", "Anna "} << "";
+        QTest::newRow("blanks only")
+            << "   " << QStringList{"Anna", "   "} << Names{"Anna", "   "} << "";
+        QTest::newRow("35 listed whole, 30 stored")
+            << QString::fromStdString(kLong35)
+            << QStringList{"Anna", QString::fromStdString(kLong35)} << Names{"Anna", kLong30} << "";
+        // One byte a character: the snowman and the emoji (two UTF-16 units) are one
+        // "?" each.
+        QTest::newRow("outside latin-1")
+            << QString::fromUtf8("Zoë\u2603\U0001F600")
+            << QStringList{"Anna", QString::fromUtf8("Zoë??")} << Names{"Anna", "Zo\xEB??"} << "";
+    }
+    void addName() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        QFETCH(Names, stored);
+        QFETCH(QString, left);
+        RosterBytes::Write({{"Anna", 0}});
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg)->setText(typed);
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Listed(dlg), listed);
+        QCOMPARE(RosterBytes::Read(), Zeroed(stored));
+        QCOMPARE(Edit(dlg)->text(), left);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    void namesAddedKeepTheirOrderAtNextStart() {
+        RosterBytes::Write({{"Anna", 12}});
+        {
+            TfrmPlayerEntry dlg;
+            for (const QString &typed : {QStringLiteral("Zed"), QString::fromUtf8("Ümit")}) {
+                QTest::keyClicks(Edit(dlg), typed);
+                Click(dlg, "btnAddToList");
+            }
+        }
+        TfrmPlayerEntry again;
+        QCOMPARE(Listed(again), (QStringList{"Anna", "Zed", QString::fromUtf8("Ümit")}));
+        QCOMPARE(RosterBytes::Read(), (Recs{{"Anna", 12}, {"Zed", 0}, {"\xDCmit", 0}}));
+    }
+
+    void enterAddsNothingAndEscapeDoesNotClose() {
+        RosterBytes::Write({{"Anna", 0}});
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg)->setFocus();
+        QTest::keyClicks(Edit(dlg), QStringLiteral("Bob"));
+        QTest::keyClick(Edit(dlg), Qt::Key_Return);
+        QTest::keyClick(Edit(dlg), Qt::Key_Enter);
+        QCOMPARE(Listed(dlg), QStringList{"Anna"});
+        QCOMPARE(Edit(dlg)->text(), QStringLiteral("Bob"));
+        QCOMPARE(RosterBytes::Read(), (Recs{{"Anna", 0}}));
+        QTest::keyClick(Edit(dlg), Qt::Key_Escape);
+        QTest::keyClick(List(dlg), Qt::Key_Escape);
+        QVERIFY(dlg.isVisible());
+    }
+
+    void clicksSelect() {
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        ClickRow(dlg, 1);
+        ClickRow(dlg, 3);
+        QCOMPARE(SelectedRows(dlg), QList<int>{3}); // a plain click selects one alone
+        ClickRow(dlg, 1, Qt::ControlModifier);
+        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 3}));
+        ClickRow(dlg, 3, Qt::ControlModifier);
+        QCOMPARE(SelectedRows(dlg), QList<int>{1});
+        ClickRow(dlg, 4, Qt::ShiftModifier);
+        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 2, 3, 4}));
+    }
+
+    void clearSelected_data() {
+        QTest::addColumn<QList<int>>("picked");
+        QTest::addColumn<Recs>("kept");
+        QTest::newRow("none: unchanged") << QList<int>{} << kFive;
+        QTest::newRow("some") << QList<int>{3, 1} << Recs{kFive[0], kFive[2], kFive[4]};
+        QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << Recs{};
+    }
+    void clearSelected() {
+        QFETCH(QList<int>, picked);
+        QFETCH(Recs, kept);
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        PickRows(dlg, picked);
+        Click(dlg, "btnRemove");
+        QStringList listed;
+        for (const Rec &r : kept) {
+            listed << QString::fromStdString(r.first);
+        }
+        QCOMPARE(Listed(dlg), listed);
+        QCOMPARE(RosterBytes::Read(), kept);
+        QCOMPARE(RosterBytes::Size(), qint64(36 * kept.size()));
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // A name typed longer than 30 characters is listed whole but stored cut; its record
+    // must survive while the name stays listed.
+    void clearSelectedKeepsLongNameTypedThisRun() {
+        RosterBytes::Write({{"Anna", 3}});
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg)->setText(QString::fromStdString(kLong35));
+        Click(dlg, "btnAddToList");
+        PickRows(dlg, {0});
+        Click(dlg, "btnRemove");
+        QCOMPARE(Listed(dlg), QStringList{QString::fromStdString(kLong35)});
+        QCOMPARE(RosterBytes::Read(), (Recs{{kLong30, 0}}));
+    }
+
+    void clearAll() {
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        PickRows(dlg, {2});
+        Click(dlg, "btnClearAll");
+        QCOMPARE(Listed(dlg), QStringList{});
+        bool exists = false;
+        QCOMPARE(RosterBytes::Read(&exists), Recs{});
+        QVERIFY(exists);
+        QCOMPARE(RosterBytes::Size(), qint64(0));
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    void done_data() {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<Names>("picked");
+        QTest::newRow("three of five, clicked backwards")
+            << QList<int>{4, 2, 0} << Names{"Anna", "Cleo", kLong30};
+        QTest::newRow("three of five, clicked mixed")
+            << QList<int>{2, 4, 0} << Names{"Anna", "Cleo", kLong30};
+        QTest::newRow("one") << QList<int>{1} << Names{"Bert"};
+        QTest::newRow("none") << QList<int>{} << Names{};
+    }
+    void done() {
+        QFETCH(QList<int>, clicks);
+        QFETCH(Names, picked);
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        int enabled = 0;
+        dlg.SetRollEnabler([&enabled] { ++enabled; });
+        Random::Seed(42);
+        const auto fixed = Draws();
+        Random::Seed(42);
+        QTimer::singleShot(0, [&] {
+            PickRows(dlg, clicks);
+            Click(dlg, "btnDone");
+        });
+        dlg.exec(); // returns once Done has closed it
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(SelectedPlayers, picked);
+        QCOMPARE(enabled, int(picked.size()));
+        QVERIFY(Draws() != fixed); // seeded from the clock in every case
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    void closeBoxTakesNothing() {
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        int enabled = 0;
+        dlg.SetRollEnabler([&enabled] { ++enabled; });
+        Random::Seed(42);
+        const auto fixed = Draws();
+        Random::Seed(42);
+        QTimer::singleShot(0, [&] {
+            PickRows(dlg, {0, 2});
+            dlg.close();
+        });
+        dlg.exec();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(SelectedPlayers, Names{});
+        QCOMPARE(enabled, 0);
+        QCOMPARE(Draws(), fixed); // not seeded
+        // Hidden, not emptied: the next showing finds the list and its selection.
+        QCOMPARE(SelectedRows(dlg), (QList<int>{0, 2}));
+    }
+
+    void missingRosterAtActivation() {
+        TfrmPlayerEntry dlg;
+        QVERIFY(QFile::remove(QStringLiteral("PlayRec.inf")));
+        QVERIFY(ShowActive(dlg));
+        QCOMPARE(Messages, QStringList{"File not found"});
+        QCOMPARE(ErrorBox::BoxText(Messages.front()), QStringLiteral("File not found."));
+        // The dialog stays usable; adding opens the roster first, even with nothing typed.
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Messages, (QStringList{"File not found", "File not found"}));
+        Edit(dlg)->setText(QStringLiteral("Bob"));
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Listed(dlg), QStringList{});
+        QCOMPARE(Edit(dlg)->text(), QStringLiteral("Bob"));
+        // Shown again: activated again, reported again.
+        dlg.hide();
+        QVERIFY(ShowActive(dlg));
+        QCOMPARE(Messages.size(), 4);
+    }
+
+    // Closing the error box hands the activation back to the dialog; that must not run
+    // the activation again, or a missing roster would bring the box up without end.
+    void errorBoxDoesNotReactivate() {
+        TfrmPlayerEntry dlg;
+        QVERIFY(QFile::remove(QStringLiteral("PlayRec.inf")));
+        ErrorBox::SetHook([this](const QString &m) {
+            Messages << m;
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), m, QMessageBox::Ok,
+                            QApplication::activeWindow());
+            QTimer::singleShot(50, &box, &QMessageBox::accept);
+            box.exec();
+        });
+        QVERIFY(ShowActive(dlg));
+        QTest::qWait(400);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QCOMPARE(Messages, QStringList{"File not found"});
+    }
+
+    void shutdownEmptiesSelection() {
+        SelectedPlayers = {"Anna", "Bert"};
+        PlayerFormFinalize();
+        QCOMPARE(SelectedPlayers, Names{});
+    }
+};
+
+QTEST_MAIN(TestPlayerForm)
+#include "tst_playerform.moc"
