@@ -1,2 +1,168 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerFile.h"
+
+#include "NameIndex.h"
+
+#include <string_view>
+
+namespace {
+
+// A name as the roster stores it: its first 30 bytes.
+std::string_view StoredForm(const std::string &name) {
+    return std::string_view(name.data(), name.size() < kMaxNameLength ? name.size() : kMaxNameLength);
+}
+
+std::string_view NameOf(const TPlayerRec &rec) {
+    return std::string_view(rec.NameData(), rec.NameSize());
+}
+
+} // namespace
+
+void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName) {
+    TRecordFile &roster = files.Roster;
+    roster.Bind(kRosterFileName);
+
+    // The probe. The Part takes one code after both calls and creates the roster for any
+    // nonzero one, which cuts an existing roster to 0 bytes when the open fails for a
+    // passing reason. Here only a missing roster is created; any other failure of the
+    // probe is raised. Where the Part's create would fail as well (read-only roster, a
+    // directory, too many open files) the message is the same.
+    roster.Open(TIoCheck::Unchecked);
+    const int openCode = IOResult();
+    roster.Close(TIoCheck::Unchecked);
+    const int closeCode = IOResult();
+
+    if (openCode == kIoFileNotFound) {
+        roster.Create();
+    } else {
+        if (openCode != 0 || closeCode != 0)
+            throw EInOutError(openCode != 0 ? openCode : closeCode);
+        roster.Open();
+        TPlayerRec rec;
+        std::string name;
+        while (!roster.AtEnd()) {
+            roster.Read(rec);
+            name.assign(rec.NameData(), rec.NameSize());
+            onName(name);
+        }
+    }
+    roster.Close();
+}
+
+void OpenPlayerFile(TPlayerFiles &files) {
+    files.Roster.Open();
+    files.Roster.Seek(0);
+}
+
+void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide) {
+    TRecordFile &roster = files.Roster;
+    roster.Open();
+    const std::optional<std::string> name = decide();
+    if (!name) {
+        roster.Close();
+        return;
+    }
+    const TPlayerRec rec = TPlayerRec::FromName(*name);
+    TPlayerRec skipped;
+    while (!roster.AtEnd())
+        roster.Read(skipped); // thrown away: the position ends at record n, over any tail
+    roster.Write(rec);
+    roster.Close();
+}
+
+void ClearPlayers(TPlayerFiles &files) {
+    files.Roster.Create();
+    files.Roster.Close();
+}
+
+void ReplaceRosterWithScratch(TRecordFile &roster, TRecordFile &scratch) {
+    // Flushed first: a scratch name that is not a plain file (a test puts /dev/full
+    // there) fails before anything is done to the file behind it.
+    scratch.Flush();
+    scratch.CopyModeFrom(roster);
+    roster.Close();
+    scratch.Close();
+    scratch.Rename(roster.FileName());
+    SyncDirectoryOf(roster.FileName());
+}
+
+void KeepListedPlayers(TPlayerFiles &files,
+                       const std::function<std::vector<std::string>()> &removeSelected) {
+    TRecordFile &roster = files.Roster;
+    TRecordFile &scratch = files.Scratch;
+    scratch.Bind(kScratchFileName);
+    scratch.Create();
+    // Opening the roster for writing first keeps the Part's failure: a roster that cannot
+    // be written fails here with "File access denied" and stays as it was.
+    roster.Open();
+
+    const std::vector<std::string> listed = removeSelected();
+    // A listed name longer than 30 bytes is stored as its first 30: match on those.
+    TNameIndex keep(listed.size());
+    for (const std::string &name : listed)
+        keep.Insert(StoredForm(name));
+
+    roster.Seek(0);
+    TPlayerRec rec;
+    while (!roster.AtEnd()) {
+        roster.Read(rec);
+        if (keep.Find(NameOf(rec)) != TNameIndex::kAbsent)
+            scratch.Write(rec);
+    }
+    ReplaceRosterWithScratch(roster, scratch);
+}
+
+void ReadPlayerRecs(const std::function<void()> &prepare,
+                    const std::function<void(const std::string &, std::int32_t)> &onRecord) {
+    TRecordFile roster;
+    roster.Bind(kRosterFileName);
+    roster.Open();
+    roster.Seek(0);
+    prepare();
+    TPlayerRec rec;
+    std::string name;
+    while (!roster.AtEnd()) {
+        roster.Read(rec);
+        name.assign(rec.NameData(), rec.NameSize());
+        onRecord(name, rec.HighScore);
+    }
+    roster.Close();
+}
+
+void UpdateHighScores(const std::vector<TCardResult> &cards) {
+    // The totals of the cards of each name, in card order: a record looks up its name
+    // once instead of going through every card.
+    TNameIndex names(cards.size());
+    std::vector<std::vector<std::int32_t>> totals;
+    for (const TCardResult &card : cards) {
+        const std::uint32_t entry = names.Insert(StoredForm(card.first));
+        if (entry == totals.size())
+            totals.emplace_back();
+        totals[entry].push_back(card.second);
+    }
+
+    TRecordFile scratch;
+    TRecordFile roster;
+    scratch.Bind(kScratchFileName);
+    roster.Bind(kRosterFileName);
+    scratch.Create();
+    roster.Open();
+    roster.Seek(0);
+    TPlayerRec rec;
+    while (!roster.AtEnd()) {
+        roster.Read(rec);
+        if (names.Size() > 0) {
+            const std::uint32_t entry = names.Find(NameOf(rec));
+            if (entry != TNameIndex::kAbsent) {
+                for (const std::int32_t total : totals[entry]) {
+                    if (total > rec.HighScore) {
+                        rec.HighScore = total;
+                        break;
+                    }
+                }
+            }
+        }
+        scratch.Write(rec);
+    }
+    ReplaceRosterWithScratch(roster, scratch);
+}

@@ -1,0 +1,121 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+// Helpers shared by the roster tests: a fresh current directory per case, whole-file
+// reads and writes, rosters built from (name, score) pairs, and a way to make the
+// roster read-only that works for root.
+
+#include "PlayerFile.h"
+#include "RecordFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace StoreTest {
+
+using TBytes = std::string;
+using TEntry = std::pair<std::string, std::int32_t>;
+
+inline TBytes ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool Exists(const std::string &path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline void WriteBytes(const std::string &path, const TBytes &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline TBytes RecordBytes(const TPlayerRec &rec) {
+    const TRecordBytes b = EncodePlayerRec(rec);
+    return TBytes(reinterpret_cast<const char *>(b.data()), b.size());
+}
+
+inline TBytes Roster(const std::vector<TEntry> &entries) {
+    TBytes bytes;
+    for (const TEntry &e : entries) {
+        TPlayerRec rec = TPlayerRec::FromName(e.first);
+        rec.HighScore = e.second;
+        bytes += RecordBytes(rec);
+    }
+    return bytes;
+}
+
+// The whole records of a file's bytes (a short tail is no record).
+inline std::vector<TEntry> Entries(const TBytes &bytes) {
+    std::vector<TEntry> entries;
+    for (std::size_t off = 0; off + kRecordSize <= bytes.size(); off += kRecordSize) {
+        const TPlayerRec rec =
+            DecodePlayerRec(reinterpret_cast<const unsigned char *>(bytes.data()) + off);
+        entries.emplace_back(rec.Name(), rec.HighScore);
+    }
+    return entries;
+}
+
+// The file's immutable attribute (chattr +i / -i). False when the file system or the
+// user cannot set it.
+inline bool SetImmutable(const std::string &path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A fresh, empty current directory for one test case; the old one is restored and the
+// directory removed at the end.
+class TScratchDir {
+public:
+    TScratchDir() : Previous(QDir::currentPath()) {
+        QVERIFY(Dir.isValid());
+        QVERIFY(QDir::setCurrent(Dir.path()));
+    }
+    ~TScratchDir() {
+        for (const char *name : {kRosterFileName, kScratchFileName})
+            SetImmutable(name, false); // a test may have left the flag on
+        QDir::setCurrent(Previous);
+    }
+    QString Path() const { return Dir.path(); }
+
+private:
+    QString Previous;
+    QTemporaryDir Dir;
+};
+
+// Runs f and gives the code of the EInOutError it raised, or 0 when it raised none.
+template <typename F> int CodeOf(F &&f) {
+    try {
+        f();
+    } catch (const EInOutError &e) {
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
+} // namespace StoreTest
