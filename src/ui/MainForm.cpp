@@ -344,8 +344,8 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         }
     }
 
+    // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
     sgScoreDisplay->SetCurrentCell(2, 0);
-    SelRow = 0;
 
     if (CurPlayer == CardCount() - 1 && Cards[static_cast<std::size_t>(CurPlayer)]->IsComplete()) {
         GameOver = true;
