@@ -1,9 +1,113 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Application.h"
 
-#include <cstdio>
+#include "About.h"
+#include "AppIcon.h"
+#include "Die.h"
+#include "ErrorBox.h"
+#include "MainForm.h"
+#include "PlayerForm.h"
+#include "PlayerScores.h"
 
-int RunQuintaro(int, char **) {
-    std::fputs("The main window is not built yet.\n", stderr);
-    return 1;
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+
+TfrmPlayerEntry *frmPlayerEntry = nullptr;
+TfrmAboutQuintaro *frmAboutQuintaro = nullptr;
+TfrmPlayerScores *frmPlayerScores = nullptr;
+
+namespace {
+
+// The application object. Every handler guards itself (ErrorBox::Guard); notify() is
+// only the last net, so that an error a handler forgot to catch is shown like any
+// other and never unwinds through Qt's event loop.
+class TQuintaroApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override {
+        bool handled = false;
+        ErrorBox::Guard([&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
+
+// The units' start-up steps; of the game's own units only the dice have one. On a
+// failure, whatever was loaded is freed again and `where` receives the address the
+// failing step was called from, which the runtime error box reports.
+__attribute__((noinline)) bool StartUnits(std::uintptr_t &where) {
+    try {
+        FaceBitmaps::Load();
+        return true;
+    } catch (const std::exception &) {
+        where = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+        FaceBitmaps::Free();
+        return false;
+    }
+}
+
+void StopUnits() {
+    PlayerFormFinalize();
+    FaceBitmaps::Free();
+}
+
+// The last-resort box of a failed start-up: no window of the game exists yet, and the
+// error's own message is not shown. A message box needs an application object, so one
+// is made for this box alone.
+int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
+    QApplication app(argc, argv);
+    const QString text = QString::asprintf("Runtime error %d at %08X", RuntimeErrorExitCode,
+                                           static_cast<unsigned>(where & 0xFFFFFFFFu));
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return RuntimeErrorExitCode;
+}
+
+} // namespace
+
+int RunQuintaro(int argc, char **argv) {
+    std::uintptr_t where = 0;
+    if (!StartUnits(where)) {
+        return ShowRuntimeError(argc, argv, where);
+    }
+
+    TQuintaroApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
+    // The title names the task-bar entry (the window class on X11); the .desktop entry
+    // of the same name gives it its icon on Wayland.
+    QCoreApplication::setApplicationName(ErrorBox::ApplicationTitle());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quintaro"));
+    QGuiApplication::setWindowIcon(AppIcon::Icon());
+
+    // The dialogs are made after the main window, the player dialog first: its creation
+    // handler makes PlayRec.inf when it is missing, and the high-score dialog reads that
+    // file. Both constructors run their own creation handler, which shows its errors
+    // and lets start-up go on. Parented to the main window so that they stay above it.
+    frmNuboMain = new TfrmNuboMain;
+    frmPlayerEntry = new TfrmPlayerEntry(frmNuboMain);
+    frmAboutQuintaro = new TfrmAboutQuintaro(frmNuboMain);
+    frmPlayerScores = new TfrmPlayerScores(frmNuboMain);
+    frmNuboMain->SetDialogs(frmPlayerEntry, frmAboutQuintaro, frmPlayerScores);
+
+    frmNuboMain->show();
+    QApplication::exec();
+
+    // The last window made goes first; the main window, last, destroys the dice and the
+    // cards while SelectedPlayers still names the players of the game.
+    delete frmPlayerScores;
+    frmPlayerScores = nullptr;
+    delete frmAboutQuintaro;
+    frmAboutQuintaro = nullptr;
+    delete frmPlayerEntry;
+    frmPlayerEntry = nullptr;
+    delete frmNuboMain;
+    frmNuboMain = nullptr;
+
+    StopUnits();
+    return 0;
 }

@@ -1,0 +1,222 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// The real program as a player meets it: started on a private virtual X server in a
+// folder of its own, closed with its frame's close box; and installed with
+// `cmake --install`, started through the launcher.
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
+                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+
+// Generous: a sanitizer build on a loaded machine starts slowly. Only a broken start
+// ever waits this long.
+constexpr int kWaitMs = 60000;
+
+} // namespace
+
+class TestExecutable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void startsInItsFolderAndEndsWhenClosed();
+    void missingFaceShowsRuntimeErrorAndNoWindow();
+    void installedLauncherPlaysInUserDataFolder_data();
+    void installedLauncherPlaysInUserDataFolder();
+
+private:
+    QProcessEnvironment GameEnvironment() const;
+    void Start(QProcess &game, const QString &program, const QString &folder,
+               const QProcessEnvironment &env);
+    // Waits until a visible window titled `title` appears and returns it; fails if a
+    // window titled `forbidden` is seen in the meantime or the program ends.
+    std::optional<std::uint32_t> WaitForWindow(const QString &title, QProcess &game,
+                                               const QString &forbidden = {});
+    void CloseAndExpect(std::uint32_t window, QProcess &game, int exitCode);
+
+    std::unique_ptr<TXvfb> Server;
+    std::unique_ptr<TXClient> Client;
+};
+
+void TestExecutable::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        QSKIP("Xvfb is not installed (Debian package xvfb)");
+    }
+    Server = std::make_unique<TXvfb>();
+    QString error;
+    QVERIFY2(Server->Start(&error), qPrintable(error));
+    Client = std::make_unique<TXClient>(Server->Display());
+    QVERIFY(Client->IsConnected());
+}
+
+QProcessEnvironment TestExecutable::GameEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), Server->Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
+void TestExecutable::Start(QProcess &game, const QString &program, const QString &folder,
+                           const QProcessEnvironment &env) {
+    DieWithParent(game);
+    game.setProcessEnvironment(env);
+    game.setWorkingDirectory(folder);
+    game.setProcessChannelMode(QProcess::ForwardedChannels);
+    game.start(program, {});
+    QVERIFY2(game.waitForStarted(kWaitMs), qPrintable(game.errorString()));
+}
+
+std::optional<std::uint32_t> TestExecutable::WaitForWindow(const QString &title, QProcess &game,
+                                                           const QString &forbidden) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs && game.state() == QProcess::Running) {
+        std::optional<std::uint32_t> found;
+        for (const TXClient::TWindow &w : Client->VisibleWindows()) {
+            if (!forbidden.isEmpty() && w.Title == forbidden) {
+                qWarning("window \"%s\" appeared", qPrintable(forbidden));
+                return std::nullopt;
+            }
+            if (w.Title == title) {
+                found = w.Id;
+            }
+        }
+        if (found) {
+            return found;
+        }
+        game.waitForFinished(10);
+    }
+    return std::nullopt;
+}
+
+void TestExecutable::CloseAndExpect(std::uint32_t window, QProcess &game, int exitCode) {
+    Client->Close(window);
+    QVERIFY(game.waitForFinished(kWaitMs));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), exitCode);
+}
+
+void TestExecutable::startsInItsFolderAndEndsWhenClosed() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &f : kDataFiles) {
+        QVERIFY(QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder.filePath(f)));
+    }
+    QProcess game;
+    Start(game, QStringLiteral(QUINTARO_GAME), folder.path(), GameEnvironment());
+    const auto window = WaitForWindow(QStringLiteral("Quintaro"), game);
+    QVERIFY(window);
+
+    // Only the main window is on show; the dialogs wait hidden.
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(1));
+    const QFileInfo roster(folder.filePath(QStringLiteral("PlayRec.inf")));
+    QVERIFY(roster.exists());
+    QCOMPARE(roster.size(), qint64(0));
+    CloseAndExpect(*window, game, 0);
+}
+
+void TestExecutable::missingFaceShowsRuntimeErrorAndNoWindow() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &f : kDataFiles) {
+        if (f != QLatin1String("face3.bmp")) {
+            QVERIFY(QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder.filePath(f)));
+        }
+    }
+    QProcess game;
+    Start(game, QStringLiteral(QUINTARO_GAME), folder.path(), GameEnvironment());
+    const auto box = WaitForWindow(QStringLiteral("Error"), game, QStringLiteral("Quintaro"));
+    QVERIFY(box);
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(1));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("PlayRec.inf"))));
+    CloseAndExpect(*box, game, 217);
+}
+
+void TestExecutable::installedLauncherPlaysInUserDataFolder_data() {
+    QTest::addColumn<bool>("xdgDataHome");
+    QTest::newRow("XDG_DATA_HOME set") << true;
+    QTest::newRow("XDG_DATA_HOME unset: ~/.local/share") << false;
+}
+
+void TestExecutable::installedLauncherPlaysInUserDataFolder() {
+    QFETCH(bool, xdgDataHome);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
+
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(QUINTARO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(kWaitMs));
+    QCOMPARE(install.exitCode(), 0);
+
+    const QStringList installed = {
+        "bin/quintaro",
+        "libexec/quintaro/quintaro",
+        "share/applications/quintaro.desktop",
+        "share/metainfo/quintaro.metainfo.xml",
+        "share/icons/hicolor/16x16/apps/quintaro.png",
+        "share/icons/hicolor/32x32/apps/quintaro.png",
+    };
+    for (const QString &f : installed) {
+        QVERIFY2(QFileInfo::exists(prefix + '/' + f), qPrintable(f));
+    }
+    QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/quintaro")).isExecutable());
+
+    // The data folder already holds a roster of one player: the launcher must fill in
+    // only what is missing.
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString dataHome = xdgDataHome ? scratch.filePath(QStringLiteral("xdg"))
+                                         : home + QStringLiteral("/.local/share");
+    const QString folder = dataHome + QStringLiteral("/quintaro");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray roster(36, '\x01');
+    {
+        QFile file(folder + QStringLiteral("/PlayRec.inf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(roster), qint64(roster.size()));
+    }
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    if (xdgDataHome) {
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    } else {
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+    QProcess game;
+    // Started from elsewhere: the launcher moves to the data folder itself.
+    Start(game, prefix + QStringLiteral("/bin/quintaro"), scratch.path(), env);
+    const auto window = WaitForWindow(QStringLiteral("Quintaro"), game);
+    QVERIFY(window);
+    for (const QString &f : kDataFiles) {
+        QFile copy(folder + '/' + f);
+        QFile original(prefix + QStringLiteral("/share/quintaro/") + f);
+        QVERIFY2(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly),
+                 qPrintable(f));
+        QVERIFY2(copy.readAll() == original.readAll(), qPrintable(f));
+    }
+    CloseAndExpect(*window, game, 0);
+
+    QFile kept(folder + QStringLiteral("/PlayRec.inf"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), roster);
+}
+
+QTEST_GUILESS_MAIN(TestExecutable)
+#include "tst_executable.moc"
