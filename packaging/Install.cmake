@@ -33,8 +33,8 @@ install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/quintaro.sh" DESTINATION "${CMAKE_
 list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/" OUTPUT_VARIABLE data_paths)
 install(FILES ${data_paths} DESTINATION "${data_dir}")
 
-install(FILES "${packaging_dir}/quintaro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${packaging_dir}/quintaro.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${packaging_dir}/org.example.quintaro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${packaging_dir}/org.example.quintaro.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 foreach(size 16 32)
     install(FILES "${PROJECT_SOURCE_DIR}/data/icon${size}.png"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"

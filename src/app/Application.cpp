@@ -81,7 +81,7 @@ int RunQuintaro(int argc, char **argv) {
     // The title names the task-bar entry (the window class on X11); the .desktop entry
     // of the same name gives it its icon on Wayland.
     QCoreApplication::setApplicationName(ErrorBox::ApplicationTitle());
-    QGuiApplication::setDesktopFileName(QStringLiteral("quintaro"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quintaro"));
     QGuiApplication::setWindowIcon(AppIcon::Icon());
 
     // The dialogs are made after the main window, the player dialog first: its creation

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void startsInItsFolderAndEndsWhenClosed();
     void missingFaceShowsRuntimeErrorAndNoWindow();
+    void installsProgramDataAndDesktopFiles();
     void installedLauncherPlaysInUserDataFolder_data();
     void installedLauncherPlaysInUserDataFolder();
 
@@ -46,6 +48,11 @@ private:
                                                const QString &forbidden = {});
     void CloseAndExpect(std::uint32_t window, QProcess &game, int exitCode);
 
+    // Installs the build into InstallRoot once, for every test that needs it.
+    bool Installed();
+
+    QTemporaryDir InstallRoot;
+    bool InstallDone = false;
     std::unique_ptr<TXvfb> Server;
     std::unique_ptr<TXClient> Client;
 };
@@ -145,6 +152,56 @@ void TestExecutable::missingFaceShowsRuntimeErrorAndNoWindow() {
     CloseAndExpect(*box, game, 217);
 }
 
+bool TestExecutable::Installed() {
+    if (!InstallDone) {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::ForwardedChannels);
+        install.start(QStringLiteral(QUINTARO_CMAKE),
+                      {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                       QStringLiteral("--prefix"), InstallRoot.filePath(QStringLiteral("prefix"))});
+        InstallDone = install.waitForFinished(kWaitMs) &&
+                      install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+    }
+    return InstallDone;
+}
+
+void TestExecutable::installsProgramDataAndDesktopFiles() {
+    QVERIFY(Installed());
+    const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
+    QStringList installed = {
+        "bin/quintaro",
+        "libexec/quintaro/quintaro",
+        "share/applications/org.example.quintaro.desktop",
+        "share/metainfo/org.example.quintaro.metainfo.xml",
+        "share/icons/hicolor/16x16/apps/quintaro.png",
+        "share/icons/hicolor/32x32/apps/quintaro.png",
+    };
+    for (const QString &f : kDataFiles) {
+        installed << QStringLiteral("share/quintaro/") + f;
+    }
+    for (const QString &f : installed) {
+        QVERIFY2(QFileInfo::exists(prefix + '/' + f), qPrintable(f));
+    }
+    QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/quintaro")).isExecutable());
+    QCOMPARE(QImage(prefix + QStringLiteral("/share/icons/hicolor/16x16/apps/quintaro.png")).size(),
+             QSize(16, 16));
+    QCOMPARE(QImage(prefix + QStringLiteral("/share/icons/hicolor/32x32/apps/quintaro.png")).size(),
+             QSize(32, 32));
+
+    // The desktop entry, the metainfo and the icons checked together as a software
+    // centre reads them.
+    const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (appstream.isEmpty()) {
+        QSKIP("appstreamcli is not installed (Debian package appstream): metadata not validated");
+    }
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(appstream, {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                               QStringLiteral("--pedantic"), prefix});
+    QVERIFY(validate.waitForFinished(kWaitMs));
+    QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
+}
+
 void TestExecutable::installedLauncherPlaysInUserDataFolder_data() {
     QTest::addColumn<bool>("xdgDataHome");
     QTest::newRow("XDG_DATA_HOME set") << true;
@@ -153,30 +210,10 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder_data() {
 
 void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     QFETCH(bool, xdgDataHome);
+    QVERIFY(Installed());
+    const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
-
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(QUINTARO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
-                   QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(kWaitMs));
-    QCOMPARE(install.exitCode(), 0);
-
-    const QStringList installed = {
-        "bin/quintaro",
-        "libexec/quintaro/quintaro",
-        "share/applications/quintaro.desktop",
-        "share/metainfo/quintaro.metainfo.xml",
-        "share/icons/hicolor/16x16/apps/quintaro.png",
-        "share/icons/hicolor/32x32/apps/quintaro.png",
-    };
-    for (const QString &f : installed) {
-        QVERIFY2(QFileInfo::exists(prefix + '/' + f), qPrintable(f));
-    }
-    QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/quintaro")).isExecutable());
 
     // The data folder already holds a roster of one player: the launcher must fill in
     // only what is missing.
