@@ -80,11 +80,13 @@ class tst_soundaudio : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void cueIsHeardAtOnce();
+    void firstCueIsHeardAtOnce();
     void secondCueEndsTheFirst();
 
 private:
     void StartRecording();
+    // Whether this process is a client of the private server.
+    bool IsServerClient();
     // Lets the event loop run (the sink is fed from it) until the recording holds
     // 'samples' samples.
     void RecordUntil(qint64 samples);
@@ -98,10 +100,14 @@ private:
 
 void tst_soundaudio::initTestCase() {
     PulseBinary = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    const QString parec = QStandardPaths::findExecutable(QStringLiteral("parec"));
-    if (PulseBinary.isEmpty() || parec.isEmpty()) {
-        QSKIP("no pulseaudio or parec binary on this machine: the cues cannot be heard here");
+    if (PulseBinary.isEmpty()) {
+        QSKIP("no pulseaudio binary on this machine (package pulseaudio): the cues cannot be "
+              "heard here");
     }
+    // The server without its tools would be a broken install, not a reason to skip.
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty() &&
+                 !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty(),
+             "pulseaudio is installed but parec or pactl is not (package pulseaudio-utils)");
     QVERIFY(Dir.isValid());
     // A private server: its own runtime folder and home, so that parallel test runs,
     // the user's own sound server and root in CI all stay apart.
@@ -158,6 +164,18 @@ void tst_soundaudio::cleanupTestCase() {
     }
 }
 
+bool tst_soundaudio::IsServerClient() {
+    QProcess pactl;
+    pactl.setProcessEnvironment(ServerEnv);
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
+    if (!pactl.waitForFinished(10000)) {
+        return false;
+    }
+    const QByteArray ours = "application.process.id = \"" +
+                            QByteArray::number(QCoreApplication::applicationPid()) + '"';
+    return pactl.readAllStandardOutput().contains(ours);
+}
+
 void tst_soundaudio::StartRecording() {
     if (Parec) {
         Parec->kill();
@@ -187,13 +205,22 @@ void tst_soundaudio::RecordUntil(qint64 samples) {
     QVERIFY2(Rec.Samples() >= samples, "parec delivered no recording");
 }
 
-void tst_soundaudio::cueIsHeardAtOnce() {
+// Runs first, so that its cue is the first the process plays: the one that pays for
+// starting the audio system, and which start-up must not have paid for.
+void tst_soundaudio::firstCueIsHeardAtOnce() {
     TSoundCues cues;
+    cues.Player()->SetFileName(Dir.filePath(QStringLiteral("short.wav")));
+    cues.Player()->Open();
+    cues.Player()->Close();
+    QVERIFY2(!IsServerClient(), "the sound server was contacted before any cue was played");
     StartRecording();
     const qint64 asked = Rec.Samples();
     // Samples still on their way from the sink count as after the call, so the onset
     // measured here can only come out late, never early.
+    QElapsedTimer call;
+    call.start();
     cues.PlayCue(Dir.filePath(QStringLiteral("short.wav")));
+    const qint64 callMs = call.elapsed();
     RecordUntil(asked + kRate * 3 / 2);
 
     const qint64 onset = Rec.FirstLoud(asked);
@@ -204,9 +231,11 @@ void tst_soundaudio::cueIsHeardAtOnce() {
     const double rms = Rec.Rms(onset, onset + kRate / 2);
     QVERIFY2(rms > 8000, qPrintable(QStringLiteral("RMS of the cue is only %1").arg(rms)));
     const int lengthMs = SamplesToMs(Rec.LastLoud() - onset);
-    qInfo("onset %d ms after Play, RMS %.0f, sounded %d ms", onsetMs, rms, lengthMs);
+    qInfo("first PlayCue returned after %lld ms; onset %d ms after it, RMS %.0f, sounded %d ms",
+          callMs, onsetMs, rms, lengthMs);
     QVERIFY2(lengthMs > 500 && lengthMs < 900,
              qPrintable(QStringLiteral("the 600 ms cue sounded for %1 ms").arg(lengthMs)));
+    QVERIFY(IsServerClient());
 }
 
 void tst_soundaudio::secondCueEndsTheFirst() {

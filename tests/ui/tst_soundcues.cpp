@@ -1,0 +1,148 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// The cues without a sound server: files that cannot be played, the Sound menu's
+// toggle, and sound off leaving the files alone.
+#include "SoundCues.h"
+#include "WaveFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_soundcues : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cueThatCannotBeOpened_data();
+    void cueThatCannotBeOpened();
+    void playableCues_data();
+    void playableCues();
+    void soundOffNeverOpensAFile();
+    void menuItemToggles();
+
+private:
+    QTemporaryDir Dir;
+};
+
+namespace {
+
+QByteArray Silence(int frames, int bytesPerFrame) {
+    return QByteArray(frames * bytesPerFrame, bytesPerFrame == 1 ? char(0x80) : char(0));
+}
+
+} // namespace
+
+void tst_soundcues::initTestCase() {
+    QVERIFY(Dir.isValid());
+    // The game opens cues by bare name, from the current folder.
+    QVERIFY(QDir::setCurrent(Dir.path()));
+}
+
+void tst_soundcues::cueThatCannotBeOpened_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // written as the file unless "missing"/"dir"
+    QTest::addColumn<QString>("why");
+
+    const QByteArray pcm = Silence(100, 2);
+    QByteArray noData = WaveFile::Build(pcm);
+    noData.truncate(36); // header and format, no data chunk
+    QByteArray shortFormat = WaveFile::Build(pcm);
+    shortFormat.truncate(28); // cut inside the format chunk
+
+    QTest::newRow("missing") << "dice.wav" << QByteArray("missing") << "does not exist";
+    // A folder in the file's place cannot be read, even by root.
+    QTest::newRow("unreadable") << "ding.wav" << QByteArray("dir") << "cannot be read";
+    QTest::newRow("empty file") << "empty.wav" << QByteArray() << "not a wave file";
+    QTest::newRow("not RIFF") << "text.wav" << QByteArray("just some text, no sound at all")
+                              << "not a wave file";
+    QTest::newRow("RIFF but not WAVE")
+        << "avi.wav" << QByteArray("RIFF\x04\0\0\0AVI ", 12) << "not a wave file";
+    QTest::newRow("MP3 in a wave") << "mp3.wav" << WaveFile::Build(pcm, 0x55) << "not plain PCM";
+    QTest::newRow("float samples")
+        << "float.wav" << WaveFile::Build(Silence(100, 4), 3) << "not plain PCM";
+    QTest::newRow("24-bit PCM") << "deep.wav" << WaveFile::Build(Silence(100, 3), 1, 1, 44100, 24)
+                                << "24-bit samples";
+    QTest::newRow("format cut short") << "cut.wav" << shortFormat << "damaged";
+    QTest::newRow("no sound chunk") << "nodata.wav" << noData << "holds no sound";
+}
+
+void tst_soundcues::cueThatCannotBeOpened() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    if (content == "dir") {
+        QVERIFY(QDir().mkdir(name));
+    } else if (content != "missing") {
+        QVERIFY(WaveFile::Write(name, content));
+    }
+
+    TSoundCues cues;
+    try {
+        cues.PlayCue(name);
+        QFAIL("PlayCue did not raise EMCIDeviceError");
+    } catch (const EMCIDeviceError &e) {
+        const QString message = QString::fromLocal8Bit(e.what());
+        QVERIFY2(message.contains(QLatin1Char('"') + name + QLatin1Char('"')), e.what());
+        QVERIFY2(message.contains(why), e.what());
+    }
+}
+
+void tst_soundcues::playableCues_data() {
+    QTest::addColumn<QByteArray>("content");
+    QByteArray extensible = WaveFile::Build(Silence(100, 4), 0xFFFE, 2, 22050, 16);
+    // Grow the format chunk to the 40 bytes of the extensible header, sub-format PCM.
+    QByteArray tail(24, '\0');
+    tail[8] = 1;
+    extensible.insert(36, tail);
+    extensible[16] = 40;
+    extensible.replace(36, 2, QByteArray("\x16\0", 2)); // cbSize 22
+    QTest::newRow("16-bit mono") << WaveFile::Build(Silence(441, 2));
+    QTest::newRow("8-bit") << WaveFile::Build(Silence(441, 1), 1, 1, 11025, 8);
+    QTest::newRow("extensible PCM stereo") << extensible;
+    // A writer that streamed the file may leave the data size too large.
+    QByteArray tooLong = WaveFile::Build(Silence(441, 2));
+    tooLong[40] = char(0xFF);
+    tooLong[41] = char(0xFF);
+    QTest::newRow("data size past the end") << tooLong;
+}
+
+void tst_soundcues::playableCues() {
+    QFETCH(QByteArray, content);
+    QVERIFY(WaveFile::Write(QStringLiteral("ok.wav"), content));
+    // Without a sound server nothing is heard, and nothing is reported either.
+    TSoundCues cues;
+    cues.PlayCue(QStringLiteral("ok.wav"));
+    cues.PlayCue(QStringLiteral("ok.wav"));
+    QCOMPARE(cues.Player()->GetFileName(), QStringLiteral("ok.wav"));
+}
+
+void tst_soundcues::soundOffNeverOpensAFile() {
+    TSoundCues cues;
+    cues.miToggleSoundClick();
+    QVERIFY(!cues.SoundOn());
+    // Neither a missing file nor a broken one does harm, and the player is not touched.
+    QVERIFY(WaveFile::Write(QStringLiteral("broken.wav"), "not a wave"));
+    cues.PlayCue(QStringLiteral("gone.wav"));
+    cues.PlayCue(QStringLiteral("broken.wav"));
+    QCOMPARE(cues.Player()->GetFileName(), QString());
+
+    cues.miToggleSoundClick();
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, cues.PlayCue(QStringLiteral("gone.wav")));
+}
+
+void tst_soundcues::menuItemToggles() {
+    TSoundCues cues;
+    QAction *item = cues.ToggleAction();
+    QCOMPARE(item->text(), QStringLiteral("Turn Off"));
+    QVERIFY(cues.SoundOn());
+    item->trigger();
+    QCOMPARE(item->text(), QStringLiteral("Turn On"));
+    QVERIFY(!cues.SoundOn());
+    item->trigger();
+    QCOMPARE(item->text(), QStringLiteral("Turn Off"));
+    QVERIFY(cues.SoundOn());
+}
+
+QTEST_MAIN(tst_soundcues)
+#include "tst_soundcues.moc"

@@ -1,0 +1,314 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// The score grid on a real widget: what the card and the window write into it, and how
+// its current cell moves and is reported.
+#include "ScoreCard.h"
+#include "StringGrid.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class tst_stringgrid : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layout();
+    void maxColumnAfterSetUp_data();
+    void maxColumnAfterSetUp();
+    void actualColumnAfterFirstScore_data();
+    void actualColumnAfterFirstScore();
+    void switchingCardsBlanksFirst();
+    void selectCellReportsEveryMove_data();
+    void selectCellReportsEveryMove();
+    void fixedColumnsNeverCurrent_data();
+    void fixedColumnsNeverCurrent();
+    void noEditorEverOpens();
+    void keyDownComesBeforeTheGridMoves();
+    void cellOutsideTheGridThrows();
+
+private:
+    void Click(int col, int row);
+    std::unique_ptr<TStringGrid> Grid;
+};
+
+namespace {
+
+// The card's rows as the grid must show them after set-up: label and maximum.
+struct TRowExpect {
+    const char *Label;
+    const char *Max;
+};
+const TRowExpect kRows[18] = {
+    {nullptr, nullptr},     {"Ones", "5"},          {"Twos", "10"},        {"Threes", "15"},
+    {"Fours", "20"},        {"Fives", "25"},        {"Sixes", "30"},       {"SUM", "105"},
+    {"BONUS", "35"},        {"3 of a Kind", "30"},  {"4 of a Kind", "30"}, {"Full House", "25"},
+    {"Sm. Straight", "30"}, {"Lg. Straight", "40"}, {"Quintaro", "1250"},  {"Chance", "30"},
+    {"SUM", "1250"},        {"TOTAL", "1355"},
+};
+
+} // namespace
+
+void tst_stringgrid::init() {
+    Grid = std::make_unique<TStringGrid>();
+    Grid->resize(185, 436);
+    Grid->show();
+    Grid->setEnabled(true);
+    QVERIFY(QTest::qWaitForWindowExposed(Grid.get()));
+    Grid->setFocus();
+}
+
+void tst_stringgrid::cleanup() {
+    Grid.reset();
+}
+
+void tst_stringgrid::Click(int col, int row) {
+    const QRect cell = Grid->visualItemRect(Grid->item(row, col));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void tst_stringgrid::layout() {
+    // Cells where a 90/40/50 by 23 grid without headers puts them, in the cream face.
+    QCOMPARE(Grid->columnViewportPosition(0), 0);
+    QCOMPARE(Grid->columnViewportPosition(1), 90);
+    QCOMPARE(Grid->columnViewportPosition(2), 130);
+    QCOMPARE(Grid->columnWidth(2), 50);
+    QCOMPARE(Grid->rowViewportPosition(0), 0);
+    QCOMPARE(Grid->rowViewportPosition(17), 17 * 23);
+    QCOMPARE(Grid->rowHeight(17), 23);
+    QCOMPARE(Grid->palette().color(QPalette::Base), QColor(255, 251, 240));
+    QCOMPARE(Grid->font().pixelSize(), 11);
+    QVERIFY(Grid->font().bold());
+    QVERIFY(Grid->showGrid());
+    // Everything fits: no scroll bars take room from the cells.
+    QVERIFY(!Grid->verticalScrollBar()->isVisible());
+    QVERIFY(!Grid->horizontalScrollBar()->isVisible());
+
+    // A fresh grid is hidden and disabled until a game is set up.
+    TStringGrid fresh;
+    QVERIFY(!fresh.isEnabled());
+    QVERIFY(fresh.isHidden());
+}
+
+void tst_stringgrid::maxColumnAfterSetUp_data() {
+    QTest::addColumn<int>("row");
+    for (int r = 1; r <= 17; ++r) {
+        QTest::newRow(qPrintable(QStringLiteral("row %1 %2").arg(r).arg(kRows[r].Label))) << r;
+    }
+}
+
+void tst_stringgrid::maxColumnAfterSetUp() {
+    QFETCH(int, row);
+    TScoreCard card("Ann");
+    ShowRowLabels(*Grid);
+    card.ShowMaxColumn(*Grid);
+
+    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Grid->CellText(1, 0), QStringLiteral("Max."));
+    QCOMPARE(Grid->CellText(2, 0), QStringLiteral("Actual"));
+    QCOMPARE(Grid->CellText(0, row), QString::fromLatin1(kRows[row].Label));
+    QCOMPARE(Grid->CellText(1, row), QString::fromLatin1(kRows[row].Max));
+    QCOMPARE(Grid->CellText(2, row), QString());
+}
+
+void tst_stringgrid::actualColumnAfterFirstScore_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("actual");
+    // Threes scored with three threes: 9. The computed rows show their value, "0" too;
+    // every unused scoring row stays blank.
+    const QString nine = QStringLiteral("9");
+    const QString zero = QStringLiteral("0");
+    for (int r = 1; r <= 17; ++r) {
+        QString expected;
+        if (r == 3 || r == 7 || r == 17) {
+            expected = nine;
+        } else if (r == 8 || r == 16) {
+            expected = zero;
+        }
+        QTest::newRow(qPrintable(QStringLiteral("row %1 %2").arg(r).arg(kRows[r].Label)))
+            << r << expected;
+    }
+}
+
+void tst_stringgrid::actualColumnAfterFirstScore() {
+    QFETCH(int, row);
+    QFETCH(QString, actual);
+    TScoreCard card("Ann");
+    ShowRowLabels(*Grid);
+    card.ShowMaxColumn(*Grid);
+    QVERIFY(card.ScoreRow(3, {3, 3, 1, 3, 6}));
+    card.ShowActualColumn(*Grid);
+
+    QCOMPARE(Grid->CellText(2, row), actual);
+    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Grid->CellText(1, row), QString::fromLatin1(kRows[row].Max));
+}
+
+void tst_stringgrid::switchingCardsBlanksFirst() {
+    TScoreCard ann("Ann");
+    TScoreCard bob("Bob");
+    ShowRowLabels(*Grid);
+    ann.ShowMaxColumn(*Grid);
+    QVERIFY(ann.ScoreRow(3, {3, 3, 1, 3, 6}));
+    QVERIFY(ann.ScoreRow(15, {6, 6, 6, 6, 5}));
+    ann.ShowActualColumn(*Grid);
+    QVERIFY(bob.ScoreRow(1, {1, 2, 2, 2, 2}));
+
+    // The turn change: blank, then the next card.
+    ClearActualCells(*Grid);
+    QCOMPARE(Grid->CellText(0, 0), QString());
+    for (int r = 1; r <= 17; ++r) {
+        QCOMPARE(Grid->CellText(2, r), QString());
+    }
+    bob.ShowActualColumn(*Grid);
+
+    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Bob"));
+    QCOMPARE(Grid->CellText(2, 1), QStringLiteral("1"));
+    QCOMPARE(Grid->CellText(2, 3), QString());  // Ann's 9 is gone
+    QCOMPARE(Grid->CellText(2, 15), QString()); // and her 29
+    QCOMPARE(Grid->CellText(2, 17), QStringLiteral("1"));
+    // Headers, labels and maxima stay through the switch.
+    QCOMPARE(Grid->CellText(1, 0), QStringLiteral("Max."));
+    QCOMPARE(Grid->CellText(2, 0), QStringLiteral("Actual"));
+    for (int r = 1; r <= 17; ++r) {
+        QCOMPARE(Grid->CellText(0, r), QString::fromLatin1(kRows[r].Label));
+        QCOMPARE(Grid->CellText(1, r), QString::fromLatin1(kRows[r].Max));
+    }
+}
+
+void tst_stringgrid::selectCellReportsEveryMove_data() {
+    // How the cell is moved (from row 5), and the row that must be reported.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<int>("row");
+    QTest::newRow("click label column") << "click0" << 9 << 9;
+    QTest::newRow("click Max. column") << "click1" << 0 << 0;
+    QTest::newRow("click Actual column") << "click2" << 17 << 17;
+    QTest::newRow("click the current row again") << "click2" << 5 << 5;
+    QTest::newRow("arrow down") << "key" << int(Qt::Key_Down) << 6;
+    QTest::newRow("arrow up") << "key" << int(Qt::Key_Up) << 4;
+    QTest::newRow("program, column 2") << "program" << 0 << 0;
+    QTest::newRow("program, current cell again") << "program" << 5 << 5;
+}
+
+void tst_stringgrid::selectCellReportsEveryMove() {
+    QFETCH(QString, how);
+    QFETCH(int, arg);
+    QFETCH(int, row);
+    Grid->SetCurrentCell(2, 5);
+    QSignalSpy spy(Grid.get(), &TStringGrid::SelectCell);
+
+    if (how.startsWith(QLatin1String("click"))) {
+        Click(how.back().digitValue(), arg);
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(Grid.get(), Qt::Key(arg));
+    } else {
+        Grid->SetCurrentCell(2, arg);
+    }
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 2);
+    QCOMPARE(spy.at(0).at(1).toInt(), row);
+    QCOMPARE(Grid->currentRow(), row);
+    QCOMPARE(Grid->currentColumn(), 2);
+    // The whole row is the selection, and only column 2 of it can be selected.
+    QVERIFY(Grid->item(row, 2)->isSelected());
+    QCOMPARE(Grid->selectedItems().size(), 1);
+}
+
+void tst_stringgrid::fixedColumnsNeverCurrent_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("arg");
+    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left);
+    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right);
+    QTest::newRow("home") << "key" << int(Qt::Key_Home);
+    QTest::newRow("end") << "key" << int(Qt::Key_End);
+    QTest::newRow("tab") << "key" << int(Qt::Key_Tab);
+    QTest::newRow("program column 0") << "program" << 0;
+    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1;
+    QTest::newRow("double click on the label") << "dclick" << 0;
+}
+
+void tst_stringgrid::fixedColumnsNeverCurrent() {
+    QFETCH(QString, how);
+    QFETCH(int, arg);
+    Grid->SetCurrentCell(2, 8);
+    if (how == QLatin1String("key")) {
+        QTest::keyClick(Grid.get(), Qt::Key(arg));
+    } else if (how == QLatin1String("program")) {
+        Grid->SetCurrentCell(arg, 8);
+    } else if (how == QLatin1String("qt")) {
+        Grid->setCurrentCell(8, arg);
+    } else {
+        const QRect cell = Grid->visualItemRect(Grid->item(8, arg));
+        QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+    QCOMPARE(Grid->currentColumn(), 2);
+    QCOMPARE(Grid->currentRow(), 8);
+    QVERIFY(!Grid->item(8, 0)->isSelected());
+    QVERIFY(!Grid->item(8, 1)->isSelected());
+}
+
+void tst_stringgrid::noEditorEverOpens() {
+    ShowRowLabels(*Grid);
+    Grid->SetCellText(2, 3, "9");
+    Grid->SetCurrentCell(2, 5);
+    const QRect cell = Grid->visualItemRect(Grid->item(5, 2));
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::keyClick(Grid.get(), Qt::Key_F2);
+    QTest::keyClicks(Grid.get(), QStringLiteral("9x"));
+    QTest::keyClick(Grid.get(), Qt::Key_Return);
+
+    QVERIFY(!Grid->findChild<QLineEdit *>());
+    QVERIFY(!Grid->isPersistentEditorOpen(Grid->currentIndex()));
+    QCOMPARE(Grid->CellText(2, 5), QString());
+    // Typing "9" does not jump to the row that shows 9.
+    QCOMPARE(Grid->currentRow(), 5);
+}
+
+void tst_stringgrid::keyDownComesBeforeTheGridMoves() {
+    Grid->SetCurrentCell(2, 5);
+    QList<int> rowAtKeyDown;
+    QList<int> keys;
+    QList<Qt::KeyboardModifiers> mods;
+    connect(Grid.get(), &TStringGrid::KeyDown, this, [&](int key, Qt::KeyboardModifiers modifiers) {
+        if (key == Qt::Key_Shift) {
+            return; // the modifier's own key goes down first
+        }
+        rowAtKeyDown << Grid->currentRow();
+        keys << key;
+        mods << modifiers;
+    });
+    QTest::keyClick(Grid.get(), Qt::Key_Down);
+    QTest::keyClick(Grid.get(), Qt::Key_Return, Qt::ShiftModifier);
+
+    QCOMPARE(keys, (QList<int>{Qt::Key_Down, Qt::Key_Return}));
+    QCOMPARE(rowAtKeyDown, (QList<int>{5, 6}));
+    QCOMPARE(mods.at(1), Qt::KeyboardModifiers(Qt::ShiftModifier));
+    QCOMPARE(Grid->currentRow(), 6);
+
+    // The handler may move the cell itself, as the score does; the grid reports that.
+    QSignalSpy spy(Grid.get(), &TStringGrid::SelectCell);
+    connect(Grid.get(), &TStringGrid::KeyDown, this, [&](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return) {
+            Grid->SetCurrentCell(2, 0);
+        }
+    });
+    QTest::keyClick(Grid.get(), Qt::Key_Return);
+    QCOMPARE(Grid->currentRow(), 0);
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_stringgrid::cellOutsideTheGridThrows() {
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(3, 0, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(0, 18, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCurrentCell(2, -1));
+}
+
+QTEST_MAIN(tst_stringgrid)
+#include "tst_stringgrid.moc"
