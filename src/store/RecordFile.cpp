@@ -153,6 +153,7 @@ const char *StepName(TStep step) {
     case TStep::Write: return "pwrite";
     case TStep::Sync: return "fsync";
     case TStep::Chmod: return "fchmod";
+    case TStep::Truncate: return "ftruncate";
     case TStep::Close: return "close";
     case TStep::Unlink: return "unlink";
     case TStep::Rename: return "rename";
@@ -305,10 +306,10 @@ long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n,
 }
 
 // Writes all n bytes at off. Returns 0, or -1 with err (0 when the system wrote
-// nothing without saying why).
+// nothing without saying why) and the number of bytes that went out in done.
 int WriteAt(const std::string &path, int fd, const unsigned char *buf, std::size_t n,
-            std::int64_t off, int &err) {
-    std::size_t done = 0;
+            std::int64_t off, std::size_t &done, int &err) {
+    done = 0;
     while (done < n) {
         const TFault fault = Ask(TStep::Write, path);
         std::size_t ask = n - done;
@@ -395,13 +396,33 @@ bool TRecordFile::WriteOut() {
     if (WriteLen == 0)
         return true;
     int err = 0;
-    const int r = WriteAt(Name, Fd, WriteBuf.data(), WriteLen, WriteStart, err);
+    std::size_t done = 0;
+    const int r = WriteAt(Name, Fd, WriteBuf.data(), WriteLen, WriteStart, done, err);
     WriteLen = 0;
     if (r < 0) {
-        SizeKnown = false; // part of it may have been written
-        return Fail(err == 0 ? kIoDiskFull : IoCodeForErrno(err));
+        SizeKnown = false;
+        const int code = err == 0 ? kIoDiskFull : IoCodeForErrno(err);
+        CutPartialRecord(WriteStart + static_cast<std::int64_t>(done), done % kRecordSize);
+        return Fail(code);
     }
     return true;
+}
+
+void TRecordFile::CutPartialRecord(std::int64_t end, std::size_t partial) {
+    // A write that stopped inside a record at the end of the file leaves part of a
+    // record there: cut it off, so the file keeps whole records (the whole ones written
+    // before the failure stay). Best effort, after the failure has been recorded.
+    if (partial == 0)
+        return;
+    struct stat st;
+    int err = 0;
+    if (StepStat(Name, Fd, st, err) < 0 || static_cast<std::int64_t>(st.st_size) != end)
+        return;
+    if (Ask(TStep::Truncate, Name).Errno == 0) {
+        while (::ftruncate(Fd, static_cast<off_t>(end - static_cast<std::int64_t>(partial))) < 0 &&
+               errno == EINTR) {
+        }
+    }
 }
 
 void TRecordFile::Bind(const std::string &fileName) {

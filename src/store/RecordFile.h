@@ -111,7 +111,8 @@ enum class TIoCheck { Checked, Unchecked };
 // asks the system again before it answers true, so what other handles wrote before any
 // of those steps is seen; every roster operation starts with one of them. Collected
 // writes reach the file at the latest when the handle is flushed, closed or read from,
-// or when the buffer is full; their failures are reported by that primitive. A handle
+// or when the buffer is full; their failures are reported by that primitive, and a write
+// that fails part-way through a record at the end of the file cuts that part off again. A handle
 // that is dropped while open (rebound, reopened, destroyed) throws its unwritten records
 // away: only a failed operation leaves any.
 class TRecordFile {
@@ -160,6 +161,7 @@ private:
     void Drop();               // lets the descriptor go, throwing collected writes away
     void ForgetReadAhead();
     bool WriteOut();           // writes the collected records; false on a failure
+    void CutPartialRecord(std::int64_t end, std::size_t partial);
     bool KnowSize();
 
     std::string Name;
@@ -201,6 +203,7 @@ enum class TStep {
     Write,     // pwrite(2)
     Sync,      // fsync(2) of a record file
     Chmod,     // fchmod(2)
+    Truncate,  // ftruncate(2): cutting off the part of a record a failed write left
     Close,     // close(2) of a record file
     Unlink,    // unlink(2) (erase)
     Rename,    // rename(2)

@@ -321,7 +321,8 @@ private Q_SLOTS:
             f.Write(Rec("a", 1));
             QCOMPARE(CodeOf([&] { f.Close(); }), 101);
         }
-        QCOMPARE(ReadBytes("f.inf").size(), std::size_t(18));
+        // 18 bytes went out; the half record they made at the end was cut off again.
+        QCOMPARE(ReadBytes("f.inf").size(), std::size_t(0));
         {
             RecordFaults::TFaultPlan plan(2, EIO);
             f.Open();

@@ -1,0 +1,342 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// The roster operations of spec Part 4.1, step by step, and the Part's edge cases.
+
+#include "PlayerFile.h"
+#include "StoreTestUtil.h"
+
+#include <QTest>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace StoreTest;
+
+namespace {
+
+std::vector<std::string> LoadNames(TPlayerFiles &files) {
+    std::vector<std::string> names;
+    LoadPlayerNames(files, [&](const std::string &name) { names.push_back(name); });
+    return names;
+}
+
+void Append(TPlayerFiles &files, const std::string &name) {
+    AppendPlayer(files, [&] { return std::optional<std::string>(name); });
+}
+
+void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
+    KeepListedPlayers(files, [&] { return listed; });
+}
+
+std::vector<TEntry> ReadAll() {
+    std::vector<TEntry> entries;
+    ReadPlayerRecs([] {}, [&](const std::string &name, std::int32_t score) {
+        entries.emplace_back(name, score);
+    });
+    return entries;
+}
+
+} // namespace
+
+class TestPlayerFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        Dir = std::make_unique<TScratchDir>();
+        IOResult();
+    }
+    void cleanup() { Dir.reset(); }
+
+    void firstStartCreatesAnEmptyRoster() {
+        TPlayerFiles files;
+        QVERIFY(LoadNames(files).empty());
+        QVERIFY(Exists(kRosterFileName));
+        QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
+        QCOMPARE(files.Roster.FileName(), std::string(kRosterFileName));
+        QVERIFY(!files.Roster.IsOpen());
+        QCOMPARE(PendingIOCode(), 0);
+    }
+
+    void emptyRosterGivesNoNames() {
+        WriteBytes(kRosterFileName, "");
+        TPlayerFiles files;
+        QVERIFY(LoadNames(files).empty());
+    }
+
+    void namesInFileOrder() {
+        TBytes bytes = Roster({{"Zoe", 5}, {"adam", 7}, {"Adam", 9}});
+        TBytes odd = Roster({{std::string(30, 'q'), 1}});
+        odd[0] = char(200); // a length byte above 30 is read as 30
+        bytes += odd + "tail";
+        WriteBytes(kRosterFileName, bytes);
+        TPlayerFiles files;
+        const std::vector<std::string> expected{"Zoe", "adam", "Adam", std::string(30, 'q')};
+        QCOMPARE(LoadNames(files), expected);
+        QCOMPARE(ReadBytes(kRosterFileName), bytes);
+    }
+
+    void openPlayerFileLeavesTheRosterOpen() {
+        TPlayerFiles files;
+        LoadNames(files);
+        OpenPlayerFile(files);
+        QVERIFY(files.Roster.IsOpen());
+        QCOMPARE(files.Roster.Position(), std::int64_t(0));
+    }
+
+    void appendAfterA40ByteFile() {
+        TBytes bytes = Roster({{"one", 3}}) + "abcd";
+        WriteBytes(kRosterFileName, bytes);
+        TPlayerFiles files;
+        LoadNames(files);
+        Append(files, "two");
+        const TBytes after = ReadBytes(kRosterFileName);
+        QCOMPARE(after.size(), std::size_t(72));
+        QCOMPARE(after.substr(0, 36), bytes.substr(0, 36));
+        QCOMPARE(after.substr(36), Roster({{"two", 0}}));
+        QVERIFY(!files.Roster.IsOpen());
+    }
+
+    void appendCutsNamesTo30() {
+        TPlayerFiles files;
+        LoadNames(files);
+        Append(files, std::string(30, 'x'));
+        Append(files, std::string(35, 'y'));
+        Append(files, "");
+        const std::vector<TEntry> expected{
+            {std::string(30, 'x'), 0}, {std::string(30, 'y'), 0}, {"", 0}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+        QCOMPARE(int(ReadBytes(kRosterFileName)[36]), 30);
+    }
+
+    void appendDeclinedChangesNothing() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        bool askedWhileOpen = false;
+        AppendPlayer(files, [&] {
+            askedWhileOpen = files.Roster.IsOpen(); // the open comes before the caller's checks
+            return std::optional<std::string>();
+        });
+        QVERIFY(askedWhileOpen);
+        QVERIFY(!files.Roster.IsOpen());
+        QCOMPARE(ReadBytes(kRosterFileName), Roster({{"a", 1}}));
+    }
+
+    void namesStayInTheOrderOfAdding() {
+        TPlayerFiles files;
+        LoadNames(files);
+        for (const char *name : {"c", "a", "b", "a "})
+            Append(files, name);
+        TPlayerFiles next; // the next start
+        const std::vector<std::string> expected{"c", "a", "b", "a "};
+        QCOMPARE(LoadNames(next), expected);
+    }
+
+    void clearLeavesZeroBytes() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}, {"b", 2}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        ClearPlayers(files);
+        QVERIFY(Exists(kRosterFileName));
+        QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
+    }
+
+    void keepEveryNameRewritesUnchanged() {
+        TBytes bytes = Roster({{"a", 1}, {"b", 2}, {"c", 3}});
+        bytes[10] = 'J'; // bytes that carry nothing pass through
+        bytes[31] = 'P';
+        bytes[36] = char(77); // a length above 30, kept as stored
+        WriteBytes(kRosterFileName, bytes);
+        ::chmod(kRosterFileName, 0640);
+        TPlayerFiles files;
+        LoadNames(files);
+        Keep(files, {"a", std::string("b") + std::string(29, '\0'), "c"});
+        QCOMPARE(ReadBytes(kRosterFileName), bytes);
+        QVERIFY(!Exists(kScratchFileName));
+        struct stat st;
+        QCOMPARE(::stat(kRosterFileName, &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640); // the replacement keeps the mode
+    }
+
+    void keepNoNameLeavesZeroBytes() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}, {"b", 2}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        Keep(files, {});
+        QVERIFY(Exists(kRosterFileName));
+        QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
+        QVERIFY(!Exists(kScratchFileName));
+    }
+
+    void keepMatchesExactlyAndKeepsOrder() {
+        WriteBytes(kRosterFileName, Roster({{"Bo", 1}, {"bo", 2}, {"Al", 3}, {"Bo ", 4}, {"Al", 5},
+                                             {std::string(30, 'L'), 6}, {"Cy", 7}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        bool calledAfterOpen = false;
+        KeepListedPlayers(files, [&] {
+            calledAfterOpen = files.Roster.IsOpen() && Exists(kScratchFileName);
+            // Listed twice, a name keeps each of its records once; a listed name of 35
+            // bytes keeps the record holding its first 30.
+            return std::vector<std::string>{"Al", "Bo", "Al", std::string(35, 'L')};
+        });
+        QVERIFY(calledAfterOpen);
+        const std::vector<TEntry> expected{{"Bo", 1}, {"Al", 3}, {"Al", 5}, {std::string(30, 'L'), 6}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+    }
+
+    void keepDropsATail() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}}) + "xyz");
+        TPlayerFiles files;
+        LoadNames(files);
+        Keep(files, {"a"});
+        QCOMPARE(ReadBytes(kRosterFileName), Roster({{"a", 1}}));
+    }
+
+    void readPlayerRecsPreparesAfterTheOpen() {
+        WriteBytes(kRosterFileName, Roster({{"a", 10}, {"b", -4}}) + "zz");
+        bool prepared = false;
+        std::vector<TEntry> seen;
+        ReadPlayerRecs([&] { prepared = true; }, [&](const std::string &name, std::int32_t score) {
+            QVERIFY(prepared);
+            seen.emplace_back(name, score);
+        });
+        const std::vector<TEntry> expected{{"a", 10}, {"b", -4}};
+        QCOMPARE(seen, expected);
+    }
+
+    void readPlayerRecsOfAMissingRoster() {
+        bool prepared = false;
+        QCOMPARE(CodeOf([&] { ReadPlayerRecs([&] { prepared = true; }, [](const std::string &, std::int32_t) {}); }),
+                 2);
+        QVERIFY(!prepared);
+    }
+
+    void updateHighScores_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("greater replaces") << 150 << 151 << 151;
+        QTest::newRow("equal stays") << 150 << 150 << 150;
+        QTest::newRow("smaller stays") << 150 << 20 << 150;
+        QTest::newRow("signed comparison") << -5 << -3 << -3;
+        QTest::newRow("negative total below 0") << 0 << -1 << 0;
+    }
+    void updateHighScores() {
+        QFETCH(int, stored);
+        QFETCH(int, total);
+        QFETCH(int, expected);
+        WriteBytes(kRosterFileName, Roster({{"x", 1}, {"p", stored}, {"y", 2}}));
+        UpdateHighScores({{"p", total}});
+        const std::vector<TEntry> after{{"x", 1}, {"p", expected}, {"y", 2}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), after);
+        QVERIFY(!Exists(kScratchFileName));
+    }
+
+    void updateTakesTheFirstGreaterCard() {
+        WriteBytes(kRosterFileName, Roster({{"Ann", 150}, {"Bob", 300}, {"Ann", 190}}));
+        UpdateHighScores({{"Bob", 10}, {"Ann", 100}, {"Ann", 180}, {"Ann", 220}, {"Nobody", 999}});
+        // Ann at 150: 100 is passed over, 180 taken, 220 never looked at. The second
+        // Ann record (190) gets 220. Nobody matches no record and adds none.
+        const std::vector<TEntry> expected{{"Ann", 180}, {"Bob", 300}, {"Ann", 220}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+    }
+
+    void updateKeepsUntouchedBytesAndCount() {
+        TBytes bytes = Roster({{"a", 1}, {"b", 2}});
+        bytes[20] = 'Q';
+        bytes[31 + 36] = 'P';
+        WriteBytes(kRosterFileName, bytes);
+        UpdateHighScores({});
+        QCOMPARE(ReadBytes(kRosterFileName), bytes);
+        UpdateHighScores({{"b", 5}});
+        TBytes expected = bytes;
+        expected[36 + 32] = 5;
+        QCOMPARE(ReadBytes(kRosterFileName), expected);
+    }
+
+    void updateWhileTheDialogHoldsTheRosterOpen() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        OpenPlayerFile(files); // "Done" right after activation leaves it open
+        UpdateHighScores({{"a", 50}});
+        Append(files, "b"); // reopens: appends to the new roster
+        const std::vector<TEntry> expected{{"a", 50}, {"b", 0}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+        QCOMPARE(ReadAll(), expected);
+    }
+
+    void otherWritersBetweenOperations() {
+        TPlayerFiles files;
+        LoadNames(files);
+        Append(files, "a");
+        OpenPlayerFile(files);
+        TPlayerFiles other; // another program appends meanwhile
+        other.Roster.Bind(kRosterFileName);
+        Append(other, "b");
+        Append(files, "c");
+        const std::vector<TEntry> expected{{"a", 0}, {"b", 0}, {"c", 0}};
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+    }
+
+    void rosterDeletedWhileTheGameRuns() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        QCOMPARE(::unlink(kRosterFileName), 0);
+
+        QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 2);
+        bool decided = false;
+        QCOMPARE(CodeOf([&] {
+                     AppendPlayer(files, [&] {
+                         decided = true;
+                         return std::optional<std::string>("b");
+                     });
+                 }),
+                 2);
+        QVERIFY(!decided);
+
+        bool removed = false;
+        QCOMPARE(CodeOf([&] {
+                     KeepListedPlayers(files, [&] {
+                         removed = true;
+                         return std::vector<std::string>{"a"};
+                     });
+                 }),
+                 2);
+        QVERIFY(!removed); // the selected names stay listed
+        QVERIFY(Exists(kScratchFileName));
+        QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(0));
+        QVERIFY(!Exists(kRosterFileName));
+
+        QCOMPARE(::unlink(kScratchFileName), 0);
+        QCOMPARE(CodeOf([] { UpdateHighScores({{"a", 5}}); }), 2);
+        QVERIFY(Exists(kScratchFileName));
+        QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(0));
+        QVERIFY(!Exists(kRosterFileName));
+
+        ClearPlayers(files); // creates it anew
+        QVERIFY(Exists(kRosterFileName));
+        QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
+        Append(files, "c");
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), std::vector<TEntry>{TEntry("c", 0)});
+    }
+
+    void aFailedRebuildIsRedoneFromItsStart() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}, {"b", 2}}));
+        WriteBytes(kScratchFileName, Roster({{"junk", 9}, {"junk", 9}, {"junk", 9}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        Keep(files, {"b"});
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), std::vector<TEntry>{TEntry("b", 2)});
+        QVERIFY(!Exists(kScratchFileName));
+    }
+
+private:
+    std::unique_ptr<TScratchDir> Dir;
+};
+
+QTEST_APPLESS_MAIN(TestPlayerFile)
+#include "tst_playerfile.moc"

@@ -1,0 +1,405 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// Failures of the roster operations: a fault injected at every system step of every
+// operation, a full disk and short writes behind the scratch file, too many open files,
+// and rosters that are read-only, a directory, or gone.
+
+#include "PlayerFile.h"
+#include "StoreTestUtil.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace StoreTest;
+
+namespace {
+
+using TOperation = std::function<void(TPlayerFiles &, std::vector<std::string> &seen)>;
+
+struct TOperationCase {
+    std::string Name;
+    TOperation Run;
+    bool Rebuild; // goes through TempInf.inf
+};
+
+std::vector<TOperationCase> Operations() {
+    return {
+        {"LoadPlayerNames",
+         [](TPlayerFiles &f, std::vector<std::string> &seen) {
+             LoadPlayerNames(f, [&](const std::string &n) { seen.push_back(n); });
+         },
+         false},
+        {"OpenPlayerFile", [](TPlayerFiles &f, std::vector<std::string> &) { OpenPlayerFile(f); },
+         false},
+        {"AppendPlayer",
+         [](TPlayerFiles &f, std::vector<std::string> &) {
+             AppendPlayer(f, [] { return std::optional<std::string>("Newcomer"); });
+         },
+         false},
+        {"ClearPlayers", [](TPlayerFiles &f, std::vector<std::string> &) { ClearPlayers(f); }, false},
+        {"KeepListedPlayers",
+         [](TPlayerFiles &f, std::vector<std::string> &) {
+             KeepListedPlayers(f, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
+         },
+         true},
+        {"ReadPlayerRecs",
+         [](TPlayerFiles &, std::vector<std::string> &seen) {
+             ReadPlayerRecs([] {}, [&](const std::string &n, std::int32_t) { seen.push_back(n); });
+         },
+         false},
+        {"UpdateHighScores",
+         [](TPlayerFiles &, std::vector<std::string> &) {
+             UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
+         },
+         true},
+    };
+}
+
+TBytes SevenPlayers() {
+    std::vector<TEntry> entries;
+    for (int i = 0; i < 7; ++i)
+        entries.emplace_back("p" + std::to_string(i), 100 + i);
+    return Roster(entries);
+}
+
+void Reset(const TBytes &roster) {
+    ::unlink(kScratchFileName);
+    WriteBytes(kRosterFileName, roster);
+    IOResult();
+}
+
+// Makes the roster read-only in the strongest way this machine allows: the immutable
+// attribute (which stops root), else its mode (which stops everybody else), else the
+// fault seam refusing every opening of it. The destructor undoes it.
+class TReadOnlyRoster {
+public:
+    TReadOnlyRoster() {
+        if (SetImmutable(kRosterFileName, true)) {
+            How = "chattr +i";
+        } else if (::geteuid() != 0 && ::chmod(kRosterFileName, 0444) == 0) {
+            How = "chmod 0444";
+        } else {
+            How = "the fault seam";
+            RecordFaults::SetHook([](RecordFaults::TStep step, const std::string &path) {
+                RecordFaults::TFault fault;
+                if ((step == RecordFaults::TStep::Open && path == kRosterFileName) ||
+                    (step == RecordFaults::TStep::Rename && path == kScratchFileName))
+                    fault.Errno = EACCES;
+                return fault;
+            });
+        }
+    }
+    ~TReadOnlyRoster() {
+        SetImmutable(kRosterFileName, false);
+        ::chmod(kRosterFileName, 0644);
+        RecordFaults::SetHook({});
+    }
+    const char *How = "";
+};
+
+} // namespace
+
+class TestRosterFaults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        Dir = std::make_unique<TScratchDir>();
+        IOResult();
+    }
+    void cleanup() {
+        RecordFaults::SetHook({});
+        RecordFaults::SetBufferRecords(1820);
+        Dir.reset();
+    }
+
+    // Every operation with a failure at its k-th system step, k = 1, 2, ... until it
+    // completes: the error of the injected errno, and the roster either untouched or
+    // exactly the completed operation's result, never a size that is not whole records.
+    void everyStepFails_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<int>("bufferRecords");
+        const std::vector<TOperationCase> ops = Operations();
+        for (int i = 0; i < int(ops.size()); ++i) {
+            const std::string &name = ops[std::size_t(i)].Name;
+            QTest::newRow((name + " EIO, small buffers").c_str()) << i << EIO << false << 2;
+            QTest::newRow((name + " EACCES, small buffers").c_str()) << i << EACCES << false << 2;
+            QTest::newRow((name + " ENOSPC half-way, small buffers").c_str()) << i << ENOSPC << true << 2;
+            QTest::newRow((name + " EMFILE").c_str()) << i << EMFILE << false << 1820;
+            QTest::newRow((name + " ENOSPC half-way").c_str()) << i << ENOSPC << true << 1820;
+        }
+    }
+    void everyStepFails() {
+        QFETCH(int, operation);
+        QFETCH(int, err);
+        QFETCH(bool, partial);
+        QFETCH(int, bufferRecords);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        const TOperationCase op = Operations()[std::size_t(operation)];
+        const TBytes before = SevenPlayers();
+
+        // What the operation gives when nothing fails.
+        Reset(before);
+        std::vector<std::string> allSeen;
+        {
+            TPlayerFiles files;
+            files.Roster.Bind(kRosterFileName);
+            op.Run(files, allSeen);
+        }
+        const TBytes after = ReadBytes(kRosterFileName);
+        QVERIFY(after != before || op.Name == "LoadPlayerNames" || op.Name == "OpenPlayerFile" ||
+                op.Name == "ReadPlayerRecs");
+
+        const int expectedCode = IoCodeForErrno(err);
+        long k = 1;
+        for (;; ++k) {
+            QVERIFY2(k < 10000, "the operation never completes");
+            Reset(before);
+            std::vector<std::string> seen;
+            int code = 0;
+            std::string message;
+            bool fired = false;
+            std::string where;
+            {
+                TPlayerFiles files;
+                files.Roster.Bind(kRosterFileName);
+                RecordFaults::TFaultPlan plan(k, err, partial);
+                try {
+                    op.Run(files, seen);
+                } catch (const EInOutError &e) {
+                    code = e.ErrorCode();
+                    message = e.what();
+                }
+                fired = plan.Fired();
+                if (fired)
+                    where = std::string(RecordFaults::StepName(plan.FiredStep())) + " of " +
+                            plan.FiredPath();
+            }
+            const TBytes now = ReadBytes(kRosterFileName);
+            const std::string context = op.Name + ", step " + std::to_string(k) + " (" + where + ")";
+            QVERIFY2(now.size() % kRecordSize == 0, context.c_str());
+            QVERIFY2(now == before || now == after, context.c_str());
+            QVERIFY2(seen.size() <= allSeen.size() &&
+                         std::equal(seen.begin(), seen.end(), allSeen.begin()),
+                     context.c_str());
+            if (!fired) {
+                QCOMPARE(code, 0);
+                QCOMPARE(now, after);
+                QCOMPARE(seen, allSeen);
+                if (op.Rebuild)
+                    QVERIFY(!Exists(kScratchFileName));
+                break;
+            }
+            // A fault that fired is never swallowed: it is the error raised.
+            QVERIFY2(code == expectedCode, (context + ": code " + std::to_string(code)).c_str());
+            QCOMPARE(message, InOutErrorMessage(expectedCode));
+        }
+        QVERIFY(k > 1); // the operation has a step to fail
+    }
+
+    void aHandleLeftOpenByAFailureIsReopened() {
+        Reset(SevenPlayers());
+        TPlayerFiles files;
+        files.Roster.Bind(kRosterFileName);
+        {
+            RecordFaults::TFaultPlan plan(3, EIO); // open, fstat, then the read fails
+            QCOMPARE(CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }),
+                     1000 + EIO);
+        }
+        QVERIFY(files.Roster.IsOpen());
+        AppendPlayer(files, [] { return std::optional<std::string>("x"); });
+        QCOMPARE(ReadBytes(kRosterFileName), SevenPlayers() + Roster({{"x", 0}}));
+        {
+            RecordFaults::TFaultPlan plan(3, EIO); // the scratch create, roster open, fstat
+            QCOMPARE(CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; }); }),
+                     1000 + EIO);
+        }
+        KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; });
+        QCOMPARE(ReadBytes(kRosterFileName), Roster({{"x", 0}}));
+        QVERIFY(!Exists(kScratchFileName));
+    }
+
+    // /dev/full behind the scratch file's name: every write to it fails with ENOSPC.
+    void diskFullWhileWritingTheScratchFile() {
+        if (::access("/dev/full", W_OK) != 0)
+            QSKIP("no writable /dev/full on this machine");
+        const TBytes before = SevenPlayers();
+        for (int rebuild = 0; rebuild < 2; ++rebuild) {
+            Reset(before);
+            QCOMPARE(::symlink("/dev/full", kScratchFileName), 0);
+            int code;
+            if (rebuild == 0) {
+                TPlayerFiles files;
+                files.Roster.Bind(kRosterFileName);
+                code = CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{"p1"}; }); });
+            } else {
+                code = CodeOf([] { UpdateHighScores({{"p1", 1000}}); });
+            }
+            QCOMPARE(code, 101);
+            QCOMPARE(InOutErrorMessage(code), std::string("Disk full"));
+            QCOMPARE(ReadBytes(kRosterFileName), before);
+            ::unlink(kScratchFileName);
+        }
+    }
+
+    // A file size limit: the write to the scratch file stops short, then fails (EFBIG).
+    void shortWriteWhileWritingTheScratchFile() {
+        std::vector<TEntry> many;
+        for (int i = 0; i < 100; ++i)
+            many.emplace_back("player " + std::to_string(i), i);
+        const TBytes before = Roster(many);
+        Reset(before);
+        RecordFaults::SetBufferRecords(16);
+
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit low = old;
+        low.rlim_cur = 1000; // not a multiple of the buffer nor of 36
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
+        const int code = CodeOf([] { UpdateHighScores({{"player 3", 77}}); });
+        const long scratchSize = [] {
+            struct stat st;
+            return ::stat(kScratchFileName, &st) == 0 ? long(st.st_size) : -1L;
+        }();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(code, 101);
+        // The short write went as far as the limit (1000), then the part of a record
+        // it left at the end was cut off.
+        QCOMPARE(scratchSize, 1000L - 1000L % 36);
+        QCOMPARE(ReadBytes(kRosterFileName), before);
+    }
+
+    // The seam's short write: half of a buffer goes out, then ENOSPC.
+    void seamShortWriteLeavesTheRoster() {
+        const TBytes before = SevenPlayers();
+        Reset(before);
+        RecordFaults::SetHook([](RecordFaults::TStep step, const std::string &) {
+            RecordFaults::TFault fault;
+            if (step == RecordFaults::TStep::Write) {
+                fault.Errno = ENOSPC;
+                fault.Partial = true;
+            }
+            return fault;
+        });
+        QCOMPARE(CodeOf([] { UpdateHighScores({{"p1", 1000}}); }), 101);
+        RecordFaults::SetHook({});
+        QCOMPARE(ReadBytes(kRosterFileName), before);
+        // Half of the 7 records went out, then the half record at the end was cut off.
+        QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(3 * 36));
+    }
+
+    // RLIMIT_NOFILE at the number of descriptors open: no file can be opened (EMFILE).
+    // In a child process, so that the test's own descriptors are not at stake.
+    void tooManyOpenFiles_data() {
+        QTest::addColumn<bool>("rosterExists");
+        QTest::newRow("roster there") << true;
+        QTest::newRow("roster missing") << false;
+    }
+    void tooManyOpenFiles() {
+        QFETCH(bool, rosterExists);
+        if (rosterExists)
+            Reset(SevenPlayers());
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            struct rlimit lim;
+            ::getrlimit(RLIMIT_NOFILE, &lim);
+            lim.rlim_cur = rlim_t(lowest);
+            ::setrlimit(RLIMIT_NOFILE, &lim);
+            TPlayerFiles files;
+            const int code = CodeOf([&] { LoadPlayerNames(files, [](const std::string &) {}); });
+            ::_exit(code);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 4);
+        QCOMPARE(InOutErrorMessage(4), std::string("Too many open files"));
+        if (rosterExists)
+            QCOMPARE(ReadBytes(kRosterFileName), SevenPlayers());
+        else
+            QVERIFY(!Exists(kRosterFileName));
+    }
+
+    void readOnlyRoster() {
+        const TBytes before = SevenPlayers();
+        Reset(before);
+        TReadOnlyRoster readOnly;
+        qInfo("read-only roster made with %s", readOnly.How);
+
+        TPlayerFiles files;
+        std::vector<std::string> names;
+        // Start-up: the probe fails and the roster is not created over the old one.
+        QCOMPARE(CodeOf([&] { LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); }); }),
+                 5);
+        QVERIFY(names.empty());
+        QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
+        bool decided = false;
+        QCOMPARE(CodeOf([&] {
+                     AppendPlayer(files, [&] {
+                         decided = true;
+                         return std::optional<std::string>("x");
+                     });
+                 }),
+                 5);
+        QVERIFY(!decided);
+        QCOMPARE(CodeOf([&] { ClearPlayers(files); }), 5);
+        bool removed = false;
+        QCOMPARE(CodeOf([&] {
+                     KeepListedPlayers(files, [&] {
+                         removed = true;
+                         return std::vector<std::string>{};
+                     });
+                 }),
+                 5);
+        QVERIFY(!removed);
+        QCOMPARE(CodeOf([] { UpdateHighScores({{"p1", 1000}}); }), 5);
+        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }), 5);
+        QCOMPARE(ReadBytes(kRosterFileName), before);
+        QCOMPARE(InOutErrorMessage(5), std::string("File access denied"));
+    }
+
+    void rosterIsADirectory() {
+        QCOMPARE(::mkdir(kRosterFileName, 0755), 0);
+        TPlayerFiles files;
+        QCOMPARE(CodeOf([&] { LoadPlayerNames(files, [](const std::string &) {}); }), 5);
+        QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
+        QCOMPARE(CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }), 5);
+        QCOMPARE(CodeOf([&] { ClearPlayers(files); }), 5);
+        QCOMPARE(CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{}; }); }), 5);
+        QCOMPARE(CodeOf([] { UpdateHighScores({}); }), 5);
+        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }), 5);
+        struct stat st;
+        QCOMPARE(::stat(kRosterFileName, &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+    }
+
+    void scratchNameIsADirectory() {
+        const TBytes before = SevenPlayers();
+        Reset(before);
+        QCOMPARE(::mkdir(kScratchFileName, 0755), 0);
+        QCOMPARE(CodeOf([] { UpdateHighScores({{"p1", 1000}}); }), 5);
+        QCOMPARE(ReadBytes(kRosterFileName), before);
+        ::rmdir(kScratchFileName);
+    }
+
+private:
+    std::unique_ptr<TScratchDir> Dir;
+};
+
+QTEST_APPLESS_MAIN(TestRosterFaults)
+#include "tst_rosterfaults.moc"
