@@ -6,9 +6,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kSkyBlue(166, 202, 240);
+// The condensed face keeps the texts within the dialog's pixel places; the plain one
+// stands in where it is not installed.
+const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("DejaVu Sans")};
 
 QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
     auto *line = new QLabel(text, parent);
@@ -33,7 +39,8 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     pal.setColor(QPalette::Window, kSkyBlue);
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    font.setFamilies(kFontFamilies);
     font.setPixelSize(11);
     setFont(font);
 
@@ -48,6 +55,8 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     QPalette titlePal = Label1->palette();
     titlePal.setColor(QPalette::WindowText, Qt::blue);
     Label1->setPalette(titlePal);
+    // Never cut the title: where only a wider face is installed it grows towards the icon.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
 
     auto *Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

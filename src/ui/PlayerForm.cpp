@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cstddef>
 
 std::vector<std::string> SelectedPlayers;
@@ -20,6 +21,10 @@ std::vector<std::string> SelectedPlayers;
 namespace {
 
 const QColor kSkyBlue(166, 202, 240);
+// The condensed face keeps the texts within the dialog's pixel places; the plain one
+// stands in where it is not installed.
+const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("DejaVu Sans")};
 constexpr std::size_t kNameLength = 30;
 constexpr int kItemHeight = 13;
 constexpr int kNameRole = Qt::UserRole;
@@ -94,7 +99,8 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
     pal.setColor(QPalette::Window, kSkyBlue);
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    font.setFamilies(kFontFamilies);
     font.setPixelSize(11);
     setFont(font);
 
@@ -118,6 +124,7 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
     QPalette labelPal = Label1->palette();
     labelPal.setColor(QPalette::WindowText, Qt::blue);
     Label1->setPalette(labelPal);
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
 
     lstCurrentPlayers = new QListWidget(this);
     lstCurrentPlayers->setObjectName(QStringLiteral("lstCurrentPlayers"));
@@ -228,19 +235,19 @@ void TfrmPlayerEntry::btnDoneClick() {
 }
 
 // Activation means the dialog became the program's active window: being shown, or
-// coming back from another of the program's windows. Coming back from its own error
-// box or from another program is not an activation; otherwise a roster that cannot be
+// coming back from another of the program's windows. Coming back from a window opened
+// over it (its own error box) is not an activation; otherwise a roster that cannot be
 // opened would bring the box up again each time it is closed.
 bool TfrmPlayerEntry::event(QEvent *e) {
     switch (e->type()) {
     case QEvent::Show:
         ReturningToSelf = false;
         break;
-    case QEvent::WindowDeactivate: {
-        const QWidget *next = QApplication::activeWindow();
-        ReturningToSelf = next == nullptr || OpenedOver(next, this);
+    case QEvent::WindowDeactivate:
+        if (const QWidget *next = QApplication::activeWindow()) {
+            ReturningToSelf = OpenedOver(next, this);
+        }
         break;
-    }
     case QEvent::WindowActivate:
         if (ReturningToSelf) {
             ReturningToSelf = false;

@@ -49,8 +49,8 @@ private:
     QPushButton *btnClearAll;
     QPushButton *btnRemove;
     QPushButton *btnDone;
-    // Set while the dialog has handed the activation to a window of its own (its error
-    // box) or to another program, so that getting it back is not an activation.
+    // Set while the dialog has handed the activation to a window opened over it (its
+    // error box), so that getting it back is not an activation.
     bool ReturningToSelf = false;
 };
 

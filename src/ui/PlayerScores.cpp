@@ -14,6 +14,10 @@
 namespace {
 
 const QColor kSkyBlue(166, 202, 240);
+// The condensed face keeps the texts within the dialog's pixel places; the plain one
+// stands in where it is not installed.
+const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("DejaVu Sans")};
 const QColor kMoneyGreen(192, 220, 192);
 constexpr int kDefaultColWidth = 64;
 constexpr int kNameColWidth = 100;
@@ -46,7 +50,8 @@ TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
     pal.setColor(QPalette::Window, kSkyBlue);
     setPalette(pal);
     setAutoFillBackground(true);
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font;
+    font.setFamilies(kFontFamilies);
     font.setPixelSize(11);
     setFont(font);
 

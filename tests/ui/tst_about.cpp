@@ -14,23 +14,21 @@
 class TestAbout : public QObject {
     Q_OBJECT
 
-    // Runs the dialog modally; act runs inside it. Returns whether exec returned
-    // within the time allowed (otherwise the dialog is closed by force).
+    // Runs the dialog modally; act runs inside it. Returns whether the dialog closed by
+    // itself (otherwise it is closed by force a little later).
     static bool RunModal(TfrmAboutQuintaro &dlg, const std::function<void()> &act) {
-        bool returned = false;
+        bool forced = false;
         QTimer::singleShot(0, [&] {
             act();
-            QTimer::singleShot(200, [&] {
-                if (!returned && dlg.isVisible()) {
+            QTimer::singleShot(200, &dlg, [&] {
+                if (dlg.isVisible()) {
+                    forced = true;
                     dlg.done(QDialog::Rejected);
                 }
             });
         });
-        QElapsedTimer clock;
-        clock.start();
         dlg.exec();
-        returned = clock.elapsed() < 200;
-        return returned;
+        return !forced;
     }
 
 private Q_SLOTS:

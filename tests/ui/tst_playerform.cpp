@@ -105,7 +105,7 @@ Recs Zeroed(const Names &names) {
     return recs;
 }
 
-const Recs kFive{{"Anna", 10}, {"Bert", 20}, {"Cleo", 30}, {"Dora", 40}, {kLong35, 50}};
+const Recs kFive{{"Anna", 10}, {"Bert", 20}, {"Cleo", 30}, {"Dora", 40}, {"Emil", 50}};
 
 } // namespace
 
@@ -303,6 +303,9 @@ private Q_SLOTS:
         QCOMPARE(SelectedRows(dlg), (QList<int>{1, 3}));
         ClickRow(dlg, 3, Qt::ControlModifier);
         QCOMPARE(SelectedRows(dlg), QList<int>{1});
+        ClickRow(dlg, 0, Qt::ControlModifier);
+        QCOMPARE(SelectedRows(dlg), (QList<int>{0, 1}));
+        ClickRow(dlg, 1);
         ClickRow(dlg, 4, Qt::ShiftModifier);
         QCOMPARE(SelectedRows(dlg), (QList<int>{1, 2, 3, 4}));
     }
@@ -364,9 +367,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<Names>("picked");
         QTest::newRow("three of five, clicked backwards")
-            << QList<int>{4, 2, 0} << Names{"Anna", "Cleo", kLong30};
+            << QList<int>{4, 2, 0} << Names{"Anna", "Cleo", "Emil"};
         QTest::newRow("three of five, clicked mixed")
-            << QList<int>{2, 4, 0} << Names{"Anna", "Cleo", kLong30};
+            << QList<int>{2, 4, 0} << Names{"Anna", "Cleo", "Emil"};
+        // Row 5 is a name of 35 characters typed in this run: the game gets its 30.
+        QTest::newRow("typed long name cut to 30") << QList<int>{5, 1} << Names{"Bert", kLong30};
         QTest::newRow("one") << QList<int>{1} << Names{"Bert"};
         QTest::newRow("none") << QList<int>{} << Names{};
     }
@@ -375,6 +380,8 @@ private Q_SLOTS:
         QFETCH(Names, picked);
         RosterBytes::Write(kFive);
         TfrmPlayerEntry dlg;
+        Edit(dlg)->setText(QString::fromStdString(kLong35));
+        Click(dlg, "btnAddToList");
         int enabled = 0;
         dlg.SetRollEnabler([&enabled] { ++enabled; });
         Random::Seed(42);
@@ -426,8 +433,12 @@ private Q_SLOTS:
         Click(dlg, "btnAddToList");
         QCOMPARE(Listed(dlg), QStringList{});
         QCOMPARE(Edit(dlg)->text(), QStringLiteral("Bob"));
-        // Shown again: activated again, reported again.
+        // Closed, the main window active again, shown again: activated again, reported
+        // again.
+        QWidget main;
         dlg.hide();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
         QVERIFY(ShowActive(dlg));
         QCOMPARE(Messages.size(), 4);
     }
@@ -441,12 +452,20 @@ private Q_SLOTS:
             Messages << m;
             QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), m, QMessageBox::Ok,
                             QApplication::activeWindow());
-            QTimer::singleShot(50, &box, &QMessageBox::accept);
+            QTimer::singleShot(0, &box, [&box] {
+                QVERIFY(QTest::qWaitForWindowActive(&box));
+                box.accept();
+            });
             box.exec();
         });
-        QVERIFY(ShowActive(dlg));
-        QTest::qWait(400);
+        dlg.show();
+        QTRY_COMPARE(Messages, QStringList{"File not found"});
+        QTRY_VERIFY(QApplication::activeModalWidget() == &dlg ||
+                    QApplication::activeModalWidget() == nullptr);
+        // The window system gives the activation back to the dialog the box was over.
+        dlg.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QTest::qWait(50);
         QCOMPARE(Messages, QStringList{"File not found"});
     }
 
