@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -88,12 +89,15 @@ private Q_SLOTS:
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
     void menuCaptions();
+    void tabOrder();
     void onePlayerToGameOver_data();
     void onePlayerToGameOver();
     void threePlayersTakeTurnsInListOrder();
     void rollCaptionsOverATurn();
     void savedDiceKeptOverAPickUp();
     void pickUpWithEveryDieSavedDoesNothing();
+    void enterScoresWhateverTheModifiers_data();
+    void enterScoresWhateverTheModifiers();
     void scoringRefused_data();
     void scoringRefused();
     void newGameDuringThePause();
@@ -263,6 +267,8 @@ void TestMainForm::windowAtStart() {
     MakeWindow();
     QCOMPARE(Win->windowTitle(), QStringLiteral("Quintaro"));
     QVERIFY(!Win->windowIcon().isNull());
+    QCOMPARE(Win->font().family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(Win->font().pixelSize(), 11);
     QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll"));
     QVERIFY(!Win->RollButton()->isEnabled());
     QVERIFY(!Win->DicePanel()->isVisible());
@@ -358,6 +364,28 @@ void TestMainForm::menuCaptions() {
     QCOMPARE(seen,
              QStringList({QStringLiteral("File:&New Game|E&xit"), QStringLiteral("Sound:Turn Off"),
                           QStringLiteral("Scores:Display"), QStringLiteral("&Help:&About...")}));
+}
+
+// The focus goes from the Roll button through the grid, the two boxes and the browser
+// to the dice, in the order they were made.
+void TestMainForm::tabOrder() {
+    MakeWindow();
+    const std::vector<QWidget *> expected = {
+        Win->RollButton(),   Win->ScoreGrid(),      Win->NameBox(), Win->ScoreBox(),
+        Win->SpinUpButton(), Win->SpinDownButton(), Win->Die(1),    Win->Die(2),
+        Win->Die(3),         Win->Die(4),           Win->Die(5)};
+    std::vector<QWidget *> seen;
+    QWidget *w = Win->RollButton();
+    do {
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) {
+            seen.push_back(w);
+        }
+        w = w->nextInFocusChain();
+    } while (w != Win->RollButton() && seen.size() < expected.size());
+    QCOMPARE(seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(seen[i], expected[i]);
+    }
 }
 
 // ---- Whole games ----------------------------------------------------------------
@@ -560,6 +588,30 @@ void TestMainForm::pickUpWithEveryDieSavedDoesNothing() {
     QCOMPARE(Win->Die(3)->GetState(), dsHidden);
 }
 
+void TestMainForm::enterScoresWhateverTheModifiers_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Enter) << int(Qt::AltModifier);
+}
+
+void TestMainForm::enterScoresWhateverTheModifiers() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    MakeWindow();
+    NewGame({QStringLiteral("Ann")});
+    SoundOff();
+    ClickRoll();
+    SelectRow(RowTable::kChance);
+    QTest::keyClick(Win->ScoreGrid(), static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    QVERIFY(Win->Card(0).GetLine(RowTable::kChance).IsUsed());
+    QVERIFY(Win->IsPauseRunning());
+    QCOMPARE(Win->GetSelRow(), 0);
+}
+
 // ---- Scoring refused ------------------------------------------------------------
 
 void TestMainForm::scoringRefused_data() {
@@ -589,7 +641,7 @@ void TestMainForm::scoringRefused() {
         SelectRow(RowTable::kChance);
         PressEnter();
         QVERIFY(Win->IsPauseRunning());
-        row = RowTable::kThreeOfAKind + 2; // Full House
+        row = RowTable::kFullHouse;
     } else if (when == QLatin1String("sum row")) {
         ClickRoll();
         row = RowTable::kUpperSum;
