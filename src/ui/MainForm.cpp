@@ -338,10 +338,6 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         mpPlayer->PlayCue(kScoreCue);
     } catch (const EMCIDeviceError &error) {
         ErrorBox::Show(QString::fromLocal8Bit(error.what()));
-        // The box runs its own event loop; the game may have been torn down meanwhile.
-        if (!GameActive) {
-            return;
-        }
     }
 
     // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
