@@ -118,7 +118,8 @@ void TStringGrid::SetCellText(int col, int row, const std::string &text) {
 }
 
 void TStringGrid::RepaintNow() {
-    viewport()->update();
+    // Paints now, not at the next turn of the event loop: the score must be on show
+    // before the cue that follows it.
     viewport()->repaint();
 }
 
