@@ -114,7 +114,8 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
 
 void TStringGrid::SetCellText(int col, int row, const std::string &text) {
     CheckCell(col, row);
-    item(row, col)->setText(QString::fromStdString(text));
+    // Texts are byte strings, one byte a character: player names are ISO 8859-1.
+    item(row, col)->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void TStringGrid::RepaintNow() {

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void actualColumnAfterFirstScore_data();
     void actualColumnAfterFirstScore();
     void switchingCardsBlanksFirst();
+    void namesAreShownFromTheirBytes();
     void selectCellReportsEveryMove_data();
     void selectCellReportsEveryMove();
     void fixedColumnsNeverCurrent_data();
@@ -114,6 +115,13 @@ void tst_stringgrid::maxColumnAfterSetUp() {
     QCOMPARE(Grid->CellText(0, row), QString::fromLatin1(kRows[row].Label));
     QCOMPARE(Grid->CellText(1, row), QString::fromLatin1(kRows[row].Max));
     QCOMPARE(Grid->CellText(2, row), QString());
+}
+
+void tst_stringgrid::namesAreShownFromTheirBytes() {
+    // Names are stored one byte a character, ISO 8859-1, as the player typed them.
+    TScoreCard card("J\xf6rg \xe9t\xe9");
+    card.ShowMaxColumn(*Grid);
+    QCOMPARE(Grid->CellText(0, 0), QString::fromUtf8("J\u00f6rg \u00e9t\u00e9"));
 }
 
 void tst_stringgrid::actualColumnAfterFirstScore_data() {
