@@ -2,6 +2,7 @@
 #include "ErrorBox.h"
 #include "PlayerForm.h"
 #include "Random.h"
+#include "RecordFile.h"
 #include "RosterBytes.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 using RosterBytes::Rec;
@@ -122,7 +124,10 @@ class TestPlayerForm : public QObject {
         return QTest::qWaitForWindowActive(&dlg);
     }
 
+    std::size_t DefaultBuffer = 0;
+
 private Q_SLOTS:
+    void initTestCase() { DefaultBuffer = RecordFaults::BufferRecords(); }
     void init() {
         Work = std::make_unique<RosterBytes::TWorkDir>();
         QVERIFY(Work->IsValid());
@@ -131,6 +136,8 @@ private Q_SLOTS:
         SelectedPlayers.clear();
     }
     void cleanup() {
+        RecordFaults::SetHook({});
+        RecordFaults::SetBufferRecords(DefaultBuffer);
         ErrorBox::SetHook({});
         SelectedPlayers.clear();
         Work.reset();
@@ -159,6 +166,29 @@ private Q_SLOTS:
         QCOMPARE(RosterBytes::Read(&exists), roster);
         QVERIFY(exists);
         QCOMPARE(Messages, QStringList{});
+    }
+
+    // A record that cannot be read at start-up: the names before it stay listed, the
+    // error is shown, and the dialog is made all the same.
+    void startUpReadError() {
+        RosterBytes::Write(kFive);
+        RecordFaults::SetBufferRecords(1);
+        int reads = 0;
+        RecordFaults::SetHook([&reads](RecordFaults::TStep step, const std::string &) {
+            RecordFaults::TFault fault;
+            if (step == RecordFaults::TStep::Read && ++reads == 3) {
+                fault.Errno = EIO;
+            }
+            return fault;
+        });
+        TfrmPlayerEntry dlg;
+        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(Messages.size(), 1);
+        // Still usable: the next addition goes to the end of the roster.
+        Edit(dlg)->setText(QStringLiteral("Fritz"));
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert", "Fritz"}));
+        QCOMPARE(RosterBytes::Read().back(), (Rec{"Fritz", 0}));
     }
 
     void layout_data() {
@@ -208,6 +238,8 @@ private Q_SLOTS:
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(label->font().bold());
         QCOMPARE(List(dlg)->selectionMode(), QAbstractItemView::ExtendedSelection);
+        List(dlg)->addItem(QStringLiteral("probe"));
+        QCOMPARE(List(dlg)->sizeHintForRow(0), 13);
 
         QVERIFY(ShowActive(dlg));
         QCOMPARE(QApplication::focusWidget(), Button(dlg, "btnDone"));

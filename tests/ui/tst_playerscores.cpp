@@ -2,6 +2,7 @@
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 #include "PlayerScores.h"
+#include "RecordFile.h"
 #include "RosterBytes.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <memory>
 
 using RosterBytes::Rec;
@@ -45,7 +47,10 @@ class TestPlayerScores : public QObject {
     std::unique_ptr<RosterBytes::TWorkDir> Work;
     QStringList Messages;
 
+    std::size_t DefaultBuffer = 0;
+
 private Q_SLOTS:
+    void initTestCase() { DefaultBuffer = RecordFaults::BufferRecords(); }
     void init() {
         Work = std::make_unique<RosterBytes::TWorkDir>();
         QVERIFY(Work->IsValid());
@@ -53,6 +58,8 @@ private Q_SLOTS:
         ErrorBox::SetHook([this](const QString &m) { Messages << m; });
     }
     void cleanup() {
+        RecordFaults::SetHook({});
+        RecordFaults::SetBufferRecords(DefaultBuffer);
         ErrorBox::SetHook({});
         Work.reset();
     }
@@ -128,6 +135,28 @@ private Q_SLOTS:
         dlg.exec();
         QCOMPARE(Messages, QStringList{"File not found"});
         QCOMPARE(Rows(dlg), (QStringList{"|", "|"}));
+    }
+
+    // The third record of the roster cannot be read at the next showing: the two before
+    // it are listed, nothing after it, and the error is shown.
+    void readErrorDuringRefillKeepsRowsRead() {
+        RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}});
+        TfrmPlayerScores dlg;
+        QCOMPARE(Grid(dlg)->rowCount(), 5);
+        RecordFaults::SetBufferRecords(1); // one read per record
+        int reads = 0;
+        RecordFaults::SetHook([&reads](RecordFaults::TStep step, const std::string &) {
+            RecordFaults::TFault fault;
+            if (step == RecordFaults::TStep::Read && ++reads == 3) {
+                fault.Errno = EIO;
+            }
+            return fault;
+        });
+        QTimer::singleShot(0, [&] { dlg.close(); });
+        dlg.exec();
+        QCOMPARE(Messages.size(), 1);
+        QVERIFY(!Messages.front().isEmpty());
+        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|1", "Bert|2"}));
     }
 
     void twentyPlayersScroll() {
