@@ -25,7 +25,7 @@ cd "$root"
 # What building and playing need.
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-    fonts-dejavu-core)
+    fonts-dejavu-core fonts-dejavu-extra)
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, clang's libFuzzer, Google Benchmark.
 if [ "$mode" = test ]; then
