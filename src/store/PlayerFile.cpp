@@ -3,13 +3,15 @@
 
 #include "NameIndex.h"
 
+#include <optional>
 #include <string_view>
 
 namespace {
 
 // A name as the roster stores it: its first 30 bytes.
 std::string_view StoredForm(const std::string &name) {
-    return std::string_view(name.data(), name.size() < kMaxNameLength ? name.size() : kMaxNameLength);
+    return std::string_view(name.data(),
+                            name.size() < kMaxNameLength ? name.size() : kMaxNameLength);
 }
 
 std::string_view NameOf(const TPlayerRec &rec) {
@@ -98,16 +100,34 @@ void KeepListedPlayers(TPlayerFiles &files,
 
     const std::vector<std::string> listed = removeSelected();
     // A listed name longer than 30 bytes is stored as its first 30: match on those.
-    TNameIndex keep(listed.size());
+    std::vector<std::string_view> keep;
+    keep.reserve(listed.size());
     for (const std::string &name : listed)
-        keep.Insert(StoredForm(name));
+        keep.push_back(StoredForm(name));
 
+    // The list normally stands in file order with the removed names missing, so the
+    // record is first compared with the name after the last one matched; only when that
+    // fails is the hash index asked (built then, once), and the next comparison starts
+    // after the name it found.
+    std::optional<TNameIndex> index;
+    std::size_t next = 0;
     roster.Seek(0);
     TPlayerRec rec;
     while (!roster.AtEnd()) {
         roster.Read(rec);
-        if (keep.Find(NameOf(rec)) != TNameIndex::kAbsent)
+        const std::string_view name = NameOf(rec);
+        std::size_t found = TNameIndex::kAbsent;
+        if (next < keep.size() && keep[next] == name) {
+            found = next;
+        } else {
+            if (!index)
+                index.emplace(keep);
+            found = index->Find(name);
+        }
+        if (found != TNameIndex::kAbsent) {
             scratch.Write(rec);
+            next = found + 1;
+        }
     }
     ReplaceRosterWithScratch(roster, scratch);
 }
@@ -130,16 +150,15 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
 }
 
 void UpdateHighScores(const std::vector<TCardResult> &cards) {
-    // The totals of the cards of each name, in card order: a record looks up its name
-    // once instead of going through every card.
-    TNameIndex names(cards.size());
-    std::vector<std::vector<std::int32_t>> totals;
-    for (const TCardResult &card : cards) {
-        const std::uint32_t entry = names.Insert(StoredForm(card.first));
-        if (entry == totals.size())
-            totals.emplace_back();
-        totals[entry].push_back(card.second);
-    }
+    // The totals of the cards of each name, in card order, under the first card of
+    // that name: a record looks its name up once instead of going through every card.
+    std::vector<std::string_view> cardNames;
+    for (const TCardResult &card : cards)
+        cardNames.push_back(StoredForm(card.first));
+    const TNameIndex names(cardNames);
+    std::vector<std::vector<std::int32_t>> totals(cards.size());
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        totals[names.Find(cardNames[i])].push_back(cards[i].second);
 
     TRecordFile scratch;
     TRecordFile roster;
@@ -151,10 +170,10 @@ void UpdateHighScores(const std::vector<TCardResult> &cards) {
     TPlayerRec rec;
     while (!roster.AtEnd()) {
         roster.Read(rec);
-        if (names.Size() > 0) {
-            const std::uint32_t entry = names.Find(NameOf(rec));
-            if (entry != TNameIndex::kAbsent) {
-                for (const std::int32_t total : totals[entry]) {
+        if (!cards.empty()) {
+            const std::uint32_t first = names.Find(NameOf(rec));
+            if (first != TNameIndex::kAbsent) {
+                for (const std::int32_t total : totals[first]) {
                     if (total > rec.HighScore) {
                         rec.HighScore = total;
                         break;

@@ -39,12 +39,7 @@ void EncodePlayerRec(const TPlayerRec &rec, unsigned char *out) {
 
 TPlayerRec DecodePlayerRec(const unsigned char *in) {
     TPlayerRec rec;
-    rec.NameLength = in[0];
-    std::memcpy(rec.NameChars.data(), in + 1, kMaxNameLength);
-    rec.Padding = in[31];
-    const std::uint32_t score = std::uint32_t{in[32]} | std::uint32_t{in[33]} << 8 |
-                                std::uint32_t{in[34]} << 16 | std::uint32_t{in[35]} << 24;
-    std::memcpy(&rec.HighScore, &score, sizeof score);
+    DecodePlayerRec(in, rec);
     return rec;
 }
 
@@ -97,18 +92,21 @@ int IoCodeForErrno(int err) {
         break;
     }
     switch (err) {
-    case 2: case 3: case 4: case 5: case 100: case 101: case 103: case 106:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 100:
+    case 101:
+    case 103:
+    case 106:
         return 1000 + err; // an errno that is a number of the table keeps its own message
     default:
         return err;
     }
 }
 
-namespace {
-
-int PendingCode = 0;
-
-} // namespace
+using RecordDetail::PendingCode;
 
 int IOResult() {
     const int code = PendingCode;
@@ -147,19 +145,32 @@ std::size_t BufferSize = 1820;
 
 const char *StepName(TStep step) {
     switch (step) {
-    case TStep::Open: return "open";
-    case TStep::Stat: return "fstat";
-    case TStep::Read: return "pread";
-    case TStep::Write: return "pwrite";
-    case TStep::Sync: return "fsync";
-    case TStep::Chmod: return "fchmod";
-    case TStep::Truncate: return "ftruncate";
-    case TStep::Close: return "close";
-    case TStep::Unlink: return "unlink";
-    case TStep::Rename: return "rename";
-    case TStep::OpenDir: return "open directory";
-    case TStep::SyncDir: return "fsync directory";
-    case TStep::CloseDir: return "close directory";
+    case TStep::Open:
+        return "open";
+    case TStep::Stat:
+        return "fstat";
+    case TStep::Read:
+        return "pread";
+    case TStep::Write:
+        return "pwrite";
+    case TStep::Sync:
+        return "fsync";
+    case TStep::Chmod:
+        return "fchmod";
+    case TStep::Truncate:
+        return "ftruncate";
+    case TStep::Close:
+        return "close";
+    case TStep::Unlink:
+        return "unlink";
+    case TStep::Rename:
+        return "rename";
+    case TStep::OpenDir:
+        return "open directory";
+    case TStep::SyncDir:
+        return "fsync directory";
+    case TStep::CloseDir:
+        return "close directory";
     }
     return "?";
 }
@@ -274,8 +285,8 @@ int StepStat(const std::string &path, int fd, struct stat &st, int &err) {
 // Reads up to n bytes at off. Stops early at the end of the file, or once at least
 // `enough` bytes are in (a regular file gives all it has in one call). Returns the
 // number of bytes read, or -1.
-long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n,
-            std::int64_t off, std::size_t enough, int &err) {
+long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n, std::int64_t off,
+            std::size_t enough, int &err) {
     std::size_t got = 0;
     while (got < n) {
         const TFault fault = Ask(TStep::Read, path);
@@ -287,7 +298,8 @@ long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n,
             }
             ask /= 2;
         }
-        const ssize_t r = ::pread(fd, buf + got, ask, static_cast<off_t>(off) + static_cast<off_t>(got));
+        const ssize_t r =
+            ::pread(fd, buf + got, ask, static_cast<off_t>(off) + static_cast<off_t>(got));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -320,7 +332,8 @@ int WriteAt(const std::string &path, int fd, const unsigned char *buf, std::size
             }
             ask /= 2;
         }
-        const ssize_t r = ::pwrite(fd, buf + done, ask, static_cast<off_t>(off) + static_cast<off_t>(done));
+        const ssize_t r =
+            ::pwrite(fd, buf + done, ask, static_cast<off_t>(off) + static_cast<off_t>(done));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -385,10 +398,10 @@ bool TRecordFile::KnowSize() {
     int err = 0;
     if (StepStat(Name, Fd, st, err) < 0)
         return Fail(IoCodeForErrno(err));
-    Size = static_cast<std::int64_t>(st.st_size);
+    std::int64_t size = static_cast<std::int64_t>(st.st_size);
     if (WriteLen > 0)
-        Size = std::max(Size, WriteStart + static_cast<std::int64_t>(WriteLen));
-    SizeKnown = true;
+        size = std::max(size, WriteStart + static_cast<std::int64_t>(WriteLen));
+    SetSize(size);
     return true;
 }
 
@@ -446,8 +459,7 @@ void TRecordFile::Create(TIoCheck check) {
     if (Fd < 0) {
         Fail(IoCodeForErrno(err));
     } else {
-        SizeKnown = true;
-        Size = 0;
+        SetSize(0);
     }
     Finish(check);
 }
@@ -465,27 +477,26 @@ void TRecordFile::Seek(std::int64_t record, TIoCheck check) {
     Finish(check);
 }
 
-bool TRecordFile::AtEnd(TIoCheck check) {
+bool TRecordFile::AtEndSlow(TIoCheck check) {
     bool end = true;
     if (Fd < 0) {
         Fail(kIoFileNotOpen);
     } else {
+        // Pos is a whole number of records, so Pos >= RecordsEnd is the Part's
+        // "position / 36 >= size / 36".
         const bool wasKnown = SizeKnown;
         if (SizeKnown || KnowSize()) {
-            const auto records = [](std::int64_t bytes) {
-                return bytes / static_cast<std::int64_t>(kRecordSize);
-            };
-            end = records(Pos) >= records(Size);
+            end = Pos >= RecordsEnd;
             // The size known from before may be old: ask again before saying "at end".
             if (end && wasKnown && KnowSize())
-                end = records(Pos) >= records(Size);
+                end = Pos >= RecordsEnd;
         }
     }
     Finish(check);
     return end;
 }
 
-void TRecordFile::Read(TPlayerRec &rec, TIoCheck check) {
+void TRecordFile::ReadSlow(TPlayerRec &rec, TIoCheck check) {
     if (Fd < 0) {
         Fail(kIoFileNotOpen);
         Finish(check);
@@ -520,7 +531,7 @@ void TRecordFile::Read(TPlayerRec &rec, TIoCheck check) {
             return;
         }
     }
-    rec = DecodePlayerRec(ReadBuf.data() + (Pos - ReadStart));
+    DecodePlayerRec(ReadBuf.data() + (Pos - ReadStart), rec);
     Pos += static_cast<std::int64_t>(kRecordSize);
     Finish(check);
 }
@@ -533,8 +544,8 @@ void TRecordFile::Write(const TPlayerRec &rec, TIoCheck check) {
     }
     ForgetReadAhead();
     const std::size_t capacity = std::max(BufferBytes(), kRecordSize);
-    if (WriteLen > 0 &&
-        (Pos != WriteStart + static_cast<std::int64_t>(WriteLen) || WriteLen + kRecordSize > capacity)) {
+    if (WriteLen > 0 && (Pos != WriteStart + static_cast<std::int64_t>(WriteLen) ||
+                         WriteLen + kRecordSize > capacity)) {
         if (!WriteOut()) {
             Finish(check);
             return;
@@ -547,8 +558,8 @@ void TRecordFile::Write(const TPlayerRec &rec, TIoCheck check) {
     EncodePlayerRec(rec, WriteBuf.data() + WriteLen);
     WriteLen += kRecordSize;
     Pos += static_cast<std::int64_t>(kRecordSize);
-    if (SizeKnown)
-        Size = std::max(Size, Pos);
+    if (SizeKnown && Pos > Size)
+        SetSize(Pos);
     Finish(check);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,14 +25,16 @@ inline constexpr std::size_t kMaxNameLength = 30;
 // One roster record, laid out as in the file. Name bytes after the name and the padding
 // byte carry nothing; they are kept so that copying a record copies them unchanged.
 struct TPlayerRec {
-    std::uint8_t NameLength = 0;                // as stored; readers take at most 30
+    std::uint8_t NameLength = 0;                  // as stored; readers take at most 30
     std::array<char, kMaxNameLength> NameChars{}; // the name's bytes, then anything
     std::uint8_t Padding = 0;
     std::int32_t HighScore = 0;
 
     // The name: the first min(NameLength, 30) bytes. Never reads outside the record.
     std::string Name() const;
-    std::size_t NameSize() const { return NameLength < kMaxNameLength ? NameLength : kMaxNameLength; }
+    std::size_t NameSize() const {
+        return NameLength < kMaxNameLength ? NameLength : kMaxNameLength;
+    }
     const char *NameData() const { return NameChars.data(); }
 
     // A new record: the first 30 bytes of name, high score 0, every other byte 0.
@@ -48,6 +51,14 @@ using TRecordBytes = std::array<unsigned char, kRecordSize>;
 // 32-bit integer with its least significant byte first. Independent of the host.
 void EncodePlayerRec(const TPlayerRec &rec, unsigned char *out);
 TPlayerRec DecodePlayerRec(const unsigned char *in);
+inline void DecodePlayerRec(const unsigned char *in, TPlayerRec &rec) {
+    rec.NameLength = in[0];
+    std::memcpy(rec.NameChars.data(), in + 1, kMaxNameLength);
+    rec.Padding = in[31];
+    const std::uint32_t score = std::uint32_t{in[32]} | std::uint32_t{in[33]} << 8 |
+                                std::uint32_t{in[34]} << 16 | std::uint32_t{in[35]} << 24;
+    std::memcpy(&rec.HighScore, &score, sizeof score);
+}
 inline TRecordBytes EncodePlayerRec(const TPlayerRec &rec) {
     TRecordBytes bytes;
     EncodePlayerRec(rec, bytes.data());
@@ -87,6 +98,10 @@ public:
 private:
     int Code;
 };
+
+namespace RecordDetail {
+inline int PendingCode = 0; // use the functions below
+} // namespace RecordDetail
 
 // The one pending code of the program (0 when none). A failing primitive sets it,
 // overwriting any code already pending; IOResult takes it and clears it.
@@ -134,9 +149,23 @@ public:
     // Sets the position to byte 36 * record.
     void Seek(std::int64_t record, TIoCheck check = TIoCheck::Checked);
     // True when position / 36 >= size / 36 (both rounded down).
-    bool AtEnd(TIoCheck check = TIoCheck::Checked);
+    bool AtEnd(TIoCheck check = TIoCheck::Checked) {
+        if (SizeKnown && Pos < RecordsEnd && RecordDetail::PendingCode == 0)
+            return false; // the common case, without a call: records known to be left
+        return AtEndSlow(check);
+    }
     // Reads the 36 bytes at the position and advances by 36; 100 when fewer come.
-    void Read(TPlayerRec &rec, TIoCheck check = TIoCheck::Checked);
+    void Read(TPlayerRec &rec, TIoCheck check = TIoCheck::Checked) {
+        if (WriteLen == 0 && ReadLen >= kRecordSize && Pos >= ReadStart &&
+            Pos - ReadStart <= static_cast<std::int64_t>(ReadLen - kRecordSize) &&
+            RecordDetail::PendingCode == 0) {
+            // The common case: the record is in the read-ahead.
+            DecodePlayerRec(ReadBuf.data() + (Pos - ReadStart), rec);
+            Pos += static_cast<std::int64_t>(kRecordSize);
+            return;
+        }
+        ReadSlow(rec, check);
+    }
     // Writes 36 bytes at the position and advances by 36; the file grows as needed.
     void Write(const TPlayerRec &rec, TIoCheck check = TIoCheck::Checked);
     // Closes the handle (writing what is collected first); 103 when it is not open.
@@ -156,11 +185,18 @@ public:
     std::int64_t Position() const { return Pos; }
 
 private:
+    bool AtEndSlow(TIoCheck check);
+    void ReadSlow(TPlayerRec &rec, TIoCheck check);
+    void SetSize(std::int64_t size) {
+        Size = size;
+        RecordsEnd = size - size % static_cast<std::int64_t>(kRecordSize);
+        SizeKnown = true;
+    }
     bool Fail(int code);
     void Finish(TIoCheck check);
-    void Drop();               // lets the descriptor go, throwing collected writes away
+    void Drop(); // lets the descriptor go, throwing collected writes away
     void ForgetReadAhead();
-    bool WriteOut();           // writes the collected records; false on a failure
+    bool WriteOut(); // writes the collected records; false on a failure
     void CutPartialRecord(std::int64_t end, std::size_t partial);
     bool KnowSize();
 
@@ -169,7 +205,8 @@ private:
     std::int64_t Pos = 0;
 
     bool SizeKnown = false;
-    std::int64_t Size = 0;     // when known: the file's size, collected writes included
+    std::int64_t Size = 0;       // when known: the file's size, collected writes included
+    std::int64_t RecordsEnd = 0; // Size rounded down to whole records (Pos always is)
 
     std::vector<unsigned char> ReadBuf;
     std::int64_t ReadStart = 0; // file offset of ReadBuf[0]
@@ -197,26 +234,26 @@ void SyncDirectoryOf(const std::string &fileName, TIoCheck check = TIoCheck::Che
 namespace RecordFaults {
 
 enum class TStep {
-    Open,      // open(2) of a record file (open and create)
-    Stat,      // fstat(2): size for "at end", mode for CopyModeFrom
-    Read,      // pread(2)
-    Write,     // pwrite(2)
-    Sync,      // fsync(2) of a record file
-    Chmod,     // fchmod(2)
-    Truncate,  // ftruncate(2): cutting off the part of a record a failed write left
-    Close,     // close(2) of a record file
-    Unlink,    // unlink(2) (erase)
-    Rename,    // rename(2)
-    OpenDir,   // open(2) of a directory to flush it
-    SyncDir,   // fsync(2) of that directory
-    CloseDir,  // close(2) of it
+    Open,     // open(2) of a record file (open and create)
+    Stat,     // fstat(2): size for "at end", mode for CopyModeFrom
+    Read,     // pread(2)
+    Write,    // pwrite(2)
+    Sync,     // fsync(2) of a record file
+    Chmod,    // fchmod(2)
+    Truncate, // ftruncate(2): cutting off the part of a record a failed write left
+    Close,    // close(2) of a record file
+    Unlink,   // unlink(2) (erase)
+    Rename,   // rename(2)
+    OpenDir,  // open(2) of a directory to flush it
+    SyncDir,  // fsync(2) of that directory
+    CloseDir, // close(2) of it
 };
 const char *StepName(TStep step);
 
 struct TFault {
-    int Errno = 0;          // nonzero: the step fails with this errno
-    bool Partial = false;   // with Errno on Read/Write: half the bytes move, then it fails
-    bool Skip = false;      // the step is not made and counts as a success
+    int Errno = 0;        // nonzero: the step fails with this errno
+    bool Partial = false; // with Errno on Read/Write: half the bytes move, then it fails
+    bool Skip = false;    // the step is not made and counts as a success
 };
 using THook = std::function<TFault(TStep step, const std::string &path)>;
 

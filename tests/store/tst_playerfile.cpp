@@ -30,9 +30,8 @@ void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
 
 std::vector<TEntry> ReadAll() {
     std::vector<TEntry> entries;
-    ReadPlayerRecs([] {}, [&](const std::string &name, std::int32_t score) {
-        entries.emplace_back(name, score);
-    });
+    ReadPlayerRecs([] {}, [&](const std::string &name,
+                              std::int32_t score) { entries.emplace_back(name, score); });
     return entries;
 }
 
@@ -170,8 +169,13 @@ private Q_SLOTS:
     }
 
     void keepMatchesExactlyAndKeepsOrder() {
-        WriteBytes(kRosterFileName, Roster({{"Bo", 1}, {"bo", 2}, {"Al", 3}, {"Bo ", 4}, {"Al", 5},
-                                             {std::string(30, 'L'), 6}, {"Cy", 7}}));
+        WriteBytes(kRosterFileName, Roster({{"Bo", 1},
+                                            {"bo", 2},
+                                            {"Al", 3},
+                                            {"Bo ", 4},
+                                            {"Al", 5},
+                                            {std::string(30, 'L'), 6},
+                                            {"Cy", 7}}));
         TPlayerFiles files;
         LoadNames(files);
         bool calledAfterOpen = false;
@@ -182,7 +186,8 @@ private Q_SLOTS:
             return std::vector<std::string>{"Al", "Bo", "Al", std::string(35, 'L')};
         });
         QVERIFY(calledAfterOpen);
-        const std::vector<TEntry> expected{{"Bo", 1}, {"Al", 3}, {"Al", 5}, {std::string(30, 'L'), 6}};
+        const std::vector<TEntry> expected{
+            {"Bo", 1}, {"Al", 3}, {"Al", 5}, {std::string(30, 'L'), 6}};
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
     }
 
@@ -198,17 +203,21 @@ private Q_SLOTS:
         WriteBytes(kRosterFileName, Roster({{"a", 10}, {"b", -4}}) + "zz");
         bool prepared = false;
         std::vector<TEntry> seen;
-        ReadPlayerRecs([&] { prepared = true; }, [&](const std::string &name, std::int32_t score) {
-            QVERIFY(prepared);
-            seen.emplace_back(name, score);
-        });
+        ReadPlayerRecs([&] { prepared = true; },
+                       [&](const std::string &name, std::int32_t score) {
+                           QVERIFY(prepared);
+                           seen.emplace_back(name, score);
+                       });
         const std::vector<TEntry> expected{{"a", 10}, {"b", -4}};
         QCOMPARE(seen, expected);
     }
 
     void readPlayerRecsOfAMissingRoster() {
         bool prepared = false;
-        QCOMPARE(CodeOf([&] { ReadPlayerRecs([&] { prepared = true; }, [](const std::string &, std::int32_t) {}); }),
+        QCOMPARE(CodeOf([&] {
+                     ReadPlayerRecs([&] { prepared = true; },
+                                    [](const std::string &, std::int32_t) {});
+                 }),
                  2);
         QVERIFY(!prepared);
     }

@@ -307,8 +307,8 @@ private Q_SLOTS:
         f.Bind("f.inf");
         {
             RecordFaults::TFaultPlan plan(2, ENOSPC);
-            f.Create();                 // step 1
-            f.Write(Rec("a", 1));       // collected: no step
+            f.Create();                                // step 1
+            f.Write(Rec("a", 1));                      // collected: no step
             QCOMPARE(CodeOf([&] { f.Close(); }), 101); // step 2, the write, fails
             QVERIFY(plan.Fired());
             QCOMPARE(plan.FiredStep(), RecordFaults::TStep::Write);

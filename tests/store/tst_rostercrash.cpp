@@ -155,7 +155,8 @@ private Q_SLOTS:
         // all records carry one total, the same names in the same order.
         const auto update = [&] {
             std::int32_t current = 0;
-            ReadPlayerRecs([] {}, [&](const std::string &, std::int32_t score) { current = score; });
+            ReadPlayerRecs([] {},
+                           [&](const std::string &, std::int32_t score) { current = score; });
             std::vector<TCardResult> cards;
             for (const TEntry &p : players)
                 cards.emplace_back(p.first, current + 1);

@@ -43,7 +43,8 @@ std::vector<TOperationCase> Operations() {
              AppendPlayer(f, [] { return std::optional<std::string>("Newcomer"); });
          },
          false},
-        {"ClearPlayers", [](TPlayerFiles &f, std::vector<std::string> &) { ClearPlayers(f); }, false},
+        {"ClearPlayers", [](TPlayerFiles &f, std::vector<std::string> &) { ClearPlayers(f); },
+         false},
         {"KeepListedPlayers",
          [](TPlayerFiles &f, std::vector<std::string> &) {
              KeepListedPlayers(f, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
@@ -133,7 +134,8 @@ private Q_SLOTS:
             const std::string &name = ops[std::size_t(i)].Name;
             QTest::newRow((name + " EIO, small buffers").c_str()) << i << EIO << false << 2;
             QTest::newRow((name + " EACCES, small buffers").c_str()) << i << EACCES << false << 2;
-            QTest::newRow((name + " ENOSPC half-way, small buffers").c_str()) << i << ENOSPC << true << 2;
+            QTest::newRow((name + " ENOSPC half-way, small buffers").c_str())
+                << i << ENOSPC << true << 2;
             QTest::newRow((name + " EMFILE").c_str()) << i << EMFILE << false << 1820;
             QTest::newRow((name + " ENOSPC half-way").c_str()) << i << ENOSPC << true << 1820;
         }
@@ -185,7 +187,8 @@ private Q_SLOTS:
                             plan.FiredPath();
             }
             const TBytes now = ReadBytes(kRosterFileName);
-            const std::string context = op.Name + ", step " + std::to_string(k) + " (" + where + ")";
+            const std::string context =
+                op.Name + ", step " + std::to_string(k) + " (" + where + ")";
             QVERIFY2(now.size() % kRecordSize == 0, context.c_str());
             QVERIFY2(now == before || now == after, context.c_str());
             QVERIFY2(seen.size() <= allSeen.size() &&
@@ -212,7 +215,9 @@ private Q_SLOTS:
         files.Roster.Bind(kRosterFileName);
         {
             RecordFaults::TFaultPlan plan(3, EIO); // open, fstat, then the read fails
-            QCOMPARE(CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }),
+            QCOMPARE(CodeOf([&] {
+                         AppendPlayer(files, [] { return std::optional<std::string>("x"); });
+                     }),
                      1000 + EIO);
         }
         QVERIFY(files.Roster.IsOpen());
@@ -220,7 +225,9 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(kRosterFileName), SevenPlayers() + Roster({{"x", 0}}));
         {
             RecordFaults::TFaultPlan plan(3, EIO); // the scratch create, roster open, fstat
-            QCOMPARE(CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; }); }),
+            QCOMPARE(CodeOf([&] {
+                         KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; });
+                     }),
                      1000 + EIO);
         }
         KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; });
@@ -240,7 +247,9 @@ private Q_SLOTS:
             if (rebuild == 0) {
                 TPlayerFiles files;
                 files.Roster.Bind(kRosterFileName);
-                code = CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{"p1"}; }); });
+                code = CodeOf([&] {
+                    KeepListedPlayers(files, [] { return std::vector<std::string>{"p1"}; });
+                });
             } else {
                 code = CodeOf([] { UpdateHighScores({{"p1", 1000}}); });
             }
@@ -344,7 +353,9 @@ private Q_SLOTS:
         TPlayerFiles files;
         std::vector<std::string> names;
         // Start-up: the probe fails and the roster is not created over the old one.
-        QCOMPARE(CodeOf([&] { LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); }); }),
+        QCOMPARE(CodeOf([&] {
+                     LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
+                 }),
                  5);
         QVERIFY(names.empty());
         QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
@@ -368,7 +379,8 @@ private Q_SLOTS:
                  5);
         QVERIFY(!removed);
         QCOMPARE(CodeOf([] { UpdateHighScores({{"p1", 1000}}); }), 5);
-        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }), 5);
+        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }),
+                 5);
         QCOMPARE(ReadBytes(kRosterFileName), before);
         QCOMPARE(InOutErrorMessage(5), std::string("File access denied"));
     }
@@ -378,11 +390,16 @@ private Q_SLOTS:
         TPlayerFiles files;
         QCOMPARE(CodeOf([&] { LoadPlayerNames(files, [](const std::string &) {}); }), 5);
         QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
-        QCOMPARE(CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }), 5);
+        QCOMPARE(
+            CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }),
+            5);
         QCOMPARE(CodeOf([&] { ClearPlayers(files); }), 5);
-        QCOMPARE(CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{}; }); }), 5);
+        QCOMPARE(
+            CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{}; }); }),
+            5);
         QCOMPARE(CodeOf([] { UpdateHighScores({}); }), 5);
-        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }), 5);
+        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }),
+                 5);
         struct stat st;
         QCOMPARE(::stat(kRosterFileName, &st), 0);
         QVERIFY(S_ISDIR(st.st_mode));

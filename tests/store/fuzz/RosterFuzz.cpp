@@ -54,7 +54,8 @@ std::vector<TModelRec> Model(const std::uint8_t *data, std::size_t size) {
         const std::size_t len = data[off] > 30 ? 30 : data[off];
         r.Name.assign(reinterpret_cast<const char *>(data + off + 1), len);
         const std::uint32_t u = std::uint32_t(data[off + 32]) | std::uint32_t(data[off + 33]) << 8 |
-                                std::uint32_t(data[off + 34]) << 16 | std::uint32_t(data[off + 35]) << 24;
+                                std::uint32_t(data[off + 34]) << 16 |
+                                std::uint32_t(data[off + 35]) << 24;
         std::memcpy(&r.Score, &u, 4);
         recs.push_back(r);
     }
@@ -102,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Decoding alone: every record re-encodes to its own bytes.
     for (const TModelRec &m : model) {
-        const TPlayerRec rec = DecodePlayerRec(reinterpret_cast<const unsigned char *>(m.Bytes.data()));
+        const TPlayerRec rec =
+            DecodePlayerRec(reinterpret_cast<const unsigned char *>(m.Bytes.data()));
         const TRecordBytes back = EncodePlayerRec(rec);
         Check(std::memcmp(back.data(), m.Bytes.data(), 36) == 0, "decode/encode changed a record");
         Check(rec.Name() == m.Name && rec.HighScore == m.Score, "decode disagrees with the model");
@@ -117,11 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < names.size(); ++i)
         Check(names[i] == model[i].Name, "LoadPlayerNames: wrong name");
     std::size_t seen = 0;
-    ReadPlayerRecs([] {}, [&](const std::string &n, std::int32_t score) {
-        Check(seen < model.size() && n == model[seen].Name && score == model[seen].Score,
-              "ReadPlayerRecs: wrong record");
-        ++seen;
-    });
+    ReadPlayerRecs([] {},
+                   [&](const std::string &n, std::int32_t score) {
+                       Check(seen < model.size() && n == model[seen].Name &&
+                                 score == model[seen].Score,
+                             "ReadPlayerRecs: wrong record");
+                       ++seen;
+                   });
     Check(seen == model.size(), "ReadPlayerRecs: wrong count");
     Check(ReadFile(kRosterFileName) == std::string(reinterpret_cast<const char *>(data), size),
           "a reader changed the roster");
@@ -131,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<TCardResult> cards;
     for (std::size_t i = 0; i < model.size(); ++i) {
         if (model[i].Bytes[1] & 1)
-            listed.push_back(model[i].Name + (model[i].Bytes[2] & 1 ? "xx" : "")); // a longer listing
+            listed.push_back(model[i].Name +
+                             (model[i].Bytes[2] & 1 ? "xx" : "")); // a longer listing
         if (model[i].Bytes[3] & 1)
             cards.emplace_back(model[i].Name, model[i].Score ^ std::int32_t(model[i].Bytes[4]));
     }
@@ -168,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } catch (const EInOutError &e) {
             failed = true;
             Check(plan.Fired() && e.ErrorCode() == 1000 + EIO, "an error that was not injected");
-            Check(std::string(e.what()) == "I/O error " + std::to_string(1000 + EIO), "wrong message");
+            Check(std::string(e.what()) == "I/O error " + std::to_string(1000 + EIO),
+                  "wrong message");
         }
     }
     const std::string now = ReadFile(kRosterFileName);
