@@ -24,11 +24,11 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
     TRecordFile &roster = files.Roster;
     roster.Bind(kRosterFileName);
 
-    // The probe. The Part takes one code after both calls and creates the roster for any
-    // nonzero one, which cuts an existing roster to 0 bytes when the open fails for a
-    // passing reason. Here only a missing roster is created; any other failure of the
-    // probe is raised. Where the Part's create would fail as well (read-only roster, a
-    // directory, too many open files) the message is the same.
+    // The probe: an unchecked open and close. The roster is created only when it is
+    // missing; any other failure is raised, so a passing fault (an interrupted open,
+    // too many open files for a moment) never cuts an existing roster to 0 bytes. A
+    // roster that could not be created anyway (read-only, a directory) gives the same
+    // message the create would have given.
     roster.Open(TIoCheck::Unchecked);
     const int openCode = IOResult();
     roster.Close(TIoCheck::Unchecked);
@@ -94,8 +94,8 @@ void KeepListedPlayers(TPlayerFiles &files,
     TRecordFile &scratch = files.Scratch;
     scratch.Bind(kScratchFileName);
     scratch.Create();
-    // Opening the roster for writing first keeps the Part's failure: a roster that cannot
-    // be written fails here with "File access denied" and stays as it was.
+    // The roster is opened for reading and writing before anything is read, so a roster
+    // that cannot be written fails here with "File access denied" and stays as it was.
     roster.Open();
 
     const std::vector<std::string> listed = removeSelected();

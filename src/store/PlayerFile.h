@@ -56,10 +56,12 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
 using TCardResult = std::pair<std::string, std::int32_t>; // name, grand total
 void UpdateHighScores(const std::vector<TCardResult> &cards);
 
-// The last steps of both rebuilds, the mend of the Part's "cut the roster, copy the
-// scratch file back": roster and scratch are open, the scratch file holds the complete
-// new roster. Flushes the scratch file to disk, gives it the roster's permission bits,
-// closes the roster and the scratch file, renames the scratch file over the roster and
-// flushes the directory. Until the rename the roster holds its old records, from it on the new
-// ones; a failure raises EInOutError and leaves TempInf.inf behind.
+// The last steps of both rebuilds. Instead of cutting the roster to 0 bytes and copying
+// the scratch file back, which loses players if anything fails or crashes in between,
+// the scratch file replaces the roster in one rename. Roster and scratch are open, the
+// scratch file holds the complete new roster. Flushes the scratch file to disk, gives it
+// the roster's permission bits, closes the roster and the scratch file, renames the
+// scratch file over the roster and flushes the directory. Until the rename the roster
+// holds its old records, from it on the new ones; a failure raises EInOutError and
+// leaves TempInf.inf behind.
 void ReplaceRosterWithScratch(TRecordFile &roster, TRecordFile &scratch);

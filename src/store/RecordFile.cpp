@@ -482,8 +482,8 @@ bool TRecordFile::AtEndSlow(TIoCheck check) {
     if (Fd < 0) {
         Fail(kIoFileNotOpen);
     } else {
-        // Pos is a whole number of records, so Pos >= RecordsEnd is the Part's
-        // "position / 36 >= size / 36".
+        // Pos is a whole number of records, so Pos >= RecordsEnd is
+        // "position / 36 >= size / 36" with both rounded down.
         const bool wasKnown = SizeKnown;
         if (SizeKnown || KnowSize()) {
             end = Pos >= RecordsEnd;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-// The runtime's record-file layer that the roster is made of (spec Part 4.1): the
-// 36-byte record TPlayerRec with its byte encoding, the one pending error code of the
-// program, EInOutError, and TRecordFile with the primitives bind, open, create, seek,
-// at end, read, write, close and erase, plus the three steps of a safe replacement
-// (flush to disk, rename, flush the directory). Built on the POSIX file API.
+// The runtime's record-file layer that the roster is made of: the 36-byte record
+// TPlayerRec with its byte encoding, the one pending error code of the program,
+// EInOutError, and TRecordFile with the primitives bind, open, create, seek, at end,
+// read, write, close and erase, plus the three steps of a safe replacement (flush to
+// disk, rename, flush the directory). Built on the POSIX file API.
 
 // ---------------------------------------------------------------------------------------
 // The record
@@ -77,7 +77,9 @@ inline constexpr int kIoReadBeyondEnd = 100;
 inline constexpr int kIoDiskFull = 101;
 inline constexpr int kIoFileNotOpen = 103;
 
-// The message of the Part's table: "File not found", ..., "I/O error %d".
+// The message shown for a code: "File not found", "Invalid filename", "Too many open
+// files", "File access denied", "Read beyond end of file", "Disk full", "Invalid numeric
+// input", or "I/O error %d" with the code for any other.
 std::string InOutErrorMessage(int code);
 
 // The game's code for a Linux errno: ENOENT 2, ENOTDIR/ENAMETOOLONG/ELOOP 3,
@@ -240,7 +242,7 @@ enum class TStep {
     Write,    // pwrite(2)
     Sync,     // fsync(2) of a record file
     Chmod,    // fchmod(2)
-    Truncate, // ftruncate(2): cutting off the part of a record a failed write left
+    Truncate, // ftruncate(2): cutting off a partial record a failed write left
     Close,    // close(2) of a record file
     Unlink,   // unlink(2) (erase)
     Rename,   // rename(2)

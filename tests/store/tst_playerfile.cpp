@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
-// The roster operations of spec Part 4.1, step by step, and the Part's edge cases.
+// The roster operations, step by step, and their edge cases: missing, empty and short
+// rosters, long names, names differing only in case or trailing blanks.
 
 #include "PlayerFile.h"
 #include "StoreTestUtil.h"

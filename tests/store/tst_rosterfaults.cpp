@@ -284,8 +284,8 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, oldHandler);
 
         QCOMPARE(code, 101);
-        // The short write went as far as the limit (1000), then the part of a record
-        // it left at the end was cut off.
+        // The short write went as far as the limit (1000), then the partial record it
+        // left at the end was cut off.
         QCOMPARE(scratchSize, 1000L - 1000L % 36);
         QCOMPARE(ReadBytes(kRosterFileName), before);
     }

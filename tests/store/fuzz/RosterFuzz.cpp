@@ -2,7 +2,7 @@
 // Fuzz target for the roster readers and rebuilds: any bytes as PlayRec.inf give whole
 // records or a clear EInOutError, never a read outside the data. The input is the
 // roster itself; its last byte also picks the buffer size and, sometimes, a system
-// step to fail. The rebuilds are checked against a plain model of the Part.
+// step to fail. The rebuilds are checked against a plain model of the file format.
 
 #include "PlayerFile.h"
 #include "RecordFile.h"
@@ -39,7 +39,7 @@ void WriteFile(const char *path, const std::uint8_t *data, std::size_t size) {
     Check(bool(out), "cannot write the input file");
 }
 
-// The model: records as the Part reads them, straight from the bytes.
+// The model: whole 36-byte records read straight from the bytes, a short tail ignored.
 struct TModelRec {
     std::string Bytes; // all 36
     std::string Name;
