@@ -217,10 +217,14 @@ void TestScoreCard::wildcardWithNoTakingRowEndsTheTurn() {
     QCOMPARE(card.GetLine(2).GetScore(), 0);
     QVERIFY(card.GetLine(2).IsUsed());
     QCOMPARE(card.GetLine(14).GetScore(), quintaroBefore + 100);
-    // The used row stays refused; with Ones free and ones rolled the normal rule holds.
+    // The used row stays refused, and so does the Quintaro row, without a bonus.
     QVERIFY(!card.ScoreRow(2, {5, 5, 5, 5, 5}));
     QVERIFY(!card.ScoreRow(14, {5, 5, 5, 5, 5}));
-    QVERIFY(card.ScoreRow(1, {5, 5, 5, 5, 5}));
+    QCOMPARE(card.GetLine(14).GetScore(), quintaroBefore + 100);
+    // Five ones are worth 5 in the free Ones row: the ordinary wildcard rule applies.
+    QVERIFY(card.ScoreRow(1, {1, 1, 1, 1, 1}));
+    QCOMPARE(card.GetLine(1).GetScore(), 5);
+    QCOMPARE(card.GetLine(14).GetScore(), quintaroBefore + 200);
     QVERIFY(card.IsComplete());
 }
 
