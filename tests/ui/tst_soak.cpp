@@ -286,6 +286,7 @@ struct TLineSeen {
     bool Used = false;
 };
 using TCardSeen = std::array<TLineSeen, 18>;
+using TRecordSeen = std::pair<std::string, std::int32_t>; // name, high score
 
 struct TRunStats {
     int Games = 0;
@@ -360,6 +361,7 @@ private:
     std::int32_t CurPlayerSeen = 0;
     int TurnTicks = 0;
     std::array<TDieState, 5> DiceSeen{};
+    std::vector<TRecordSeen> RecordsSeen;
 
     std::optional<QString> Broken;
     TRunStats Stats_;
@@ -506,7 +508,9 @@ void TSoakRun::Do(const TAction &a) {
         }
         break;
     case TKind::FocusKey:
-        if (QWidget *focus = QApplication::focusWidget()) {
+        // Keys go to the focused control of the window the player is looking at.
+        if (QWidget *focus = QApplication::focusWidget();
+            focus != nullptr && focus->isVisible() && focus->window() == Win.get()) {
             QTest::keyClick(focus, kFocusKeys[static_cast<std::size_t>(a.A)]);
         }
         break;
@@ -534,6 +538,8 @@ void TSoakRun::Do(const TAction &a) {
         NextOp = 0;
         Win->NewGameAction()->trigger();
         PendingOps.clear();
+        // As on a desktop, the main window is active again once the dialog is gone.
+        Win->activateWindow();
         // "Done" seeds from the clock; the storm wants the same rolls every run.
         Random::Seed(a.Seed);
         break;
@@ -541,6 +547,7 @@ void TSoakRun::Do(const TAction &a) {
         TickInModal = true;
         (a.A == 0 ? Win->ScoresAction() : Win->AboutAction())->trigger();
         TickInModal = false;
+        Win->activateWindow();
         break;
     case TKind::PlayTurn:
         PlayTurn(a);
@@ -910,7 +917,7 @@ void TSoakRun::Check(const QString &where) {
             fail(QStringLiteral("PlayRec.inf holds %1 bytes").arg(bytes.size()));
         }
         std::set<std::string> stored;
-        std::vector<std::pair<std::string, std::int32_t>> records;
+        std::vector<TRecordSeen> records;
         for (qsizetype at = 0; at + static_cast<qsizetype>(kRecordSize) <= bytes.size();
              at += static_cast<qsizetype>(kRecordSize)) {
             const auto *raw = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
@@ -935,17 +942,26 @@ void TSoakRun::Check(const QString &where) {
                      .arg(stored.size())
                      .arg(listed.size()));
         }
+        // High scores change only at the end of a game: each record takes the total of
+        // the first card of its name that beats it. Records are added and removed only
+        // in the player dialog.
         if (justOver) {
-            for (int i = 0; i < count; ++i) {
-                for (const auto &[recName, high] : records) {
-                    if (recName == Win->Card(i).GetPlayerName() && high < Win->Card(i).GetTotal()) {
-                        fail(QStringLiteral("high score %1 below the total %2")
-                                 .arg(high)
-                                 .arg(Win->Card(i).GetTotal()));
+            std::vector<TRecordSeen> expected = RecordsSeen;
+            for (auto &[recName, high] : expected) {
+                for (int i = 0; i < count; ++i) {
+                    if (Win->Card(i).GetPlayerName() == recName && Win->Card(i).GetTotal() > high) {
+                        high = Win->Card(i).GetTotal();
+                        break;
                     }
                 }
             }
+            if (records != expected) {
+                fail(QStringLiteral("the high scores were not raised as the cards say"));
+            }
+        } else if (!where.startsWith(QStringLiteral("NewGame")) && records != RecordsSeen) {
+            fail(QStringLiteral("the roster changed outside the player dialog"));
         }
+        RecordsSeen = records;
     }
     if (QFile::exists(QStringLiteral("TempInf.inf"))) {
         fail(QStringLiteral("TempInf.inf left behind"));
@@ -976,6 +992,41 @@ std::optional<TFailure> RunStorm(const std::vector<TAction> &storm) {
 std::vector<TAction> Shrink(std::vector<TAction> storm, const QString &kind, int budgetMs) {
     QElapsedTimer clock;
     clock.start();
+    const auto failsAlike = [&kind](const std::optional<TFailure> &f) {
+        return f && KindOf(f->What) == kind;
+    };
+    // A long storm first loses its head: the latest New Game from which the rest still
+    // fails alike, found by bisection (the roster it meets may differ, so this is a guess
+    // that is kept only when it holds).
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 1; i < storm.size(); ++i) {
+        if (storm[i].Kind == TKind::NewGame) {
+            starts.push_back(i);
+        }
+    }
+    std::size_t low = 0;
+    std::size_t high = starts.size();
+    while (low < high && clock.elapsed() < budgetMs) {
+        const std::size_t mid = (low + high) / 2;
+        std::vector<TAction> trial(storm.begin() + static_cast<std::ptrdiff_t>(starts[mid]),
+                                   storm.end());
+        trial.insert(trial.begin(), Act(TKind::Sound)); // sound off, as every storm begins
+        if (failsAlike(RunStorm(trial))) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    if (low > 0) {
+        std::vector<TAction> trial(storm.begin() + static_cast<std::ptrdiff_t>(starts[low - 1]),
+                                   storm.end());
+        trial.insert(trial.begin(), Act(TKind::Sound));
+        const std::optional<TFailure> f = RunStorm(trial);
+        if (failsAlike(f)) {
+            trial.resize(f->Action + 1);
+            storm = std::move(trial);
+        }
+    }
     std::size_t chunk = storm.size() / 2;
     while (chunk >= 1 && clock.elapsed() < budgetMs) {
         bool removed = false;
@@ -987,7 +1038,7 @@ std::vector<TAction> Shrink(std::vector<TAction> storm, const QString &kind, int
             trial.insert(trial.end(), storm.begin() + static_cast<std::ptrdiff_t>(end),
                          storm.end());
             const std::optional<TFailure> f = RunStorm(trial);
-            if (f && KindOf(f->What) == kind) {
+            if (failsAlike(f)) {
                 trial.resize(f->Action + 1);
                 storm = std::move(trial);
                 removed = true;
@@ -1005,7 +1056,7 @@ std::vector<TAction> Shrink(std::vector<TAction> storm, const QString &kind, int
             std::vector<TAction> trial = storm;
             trial[i].Ops.erase(trial[i].Ops.begin() + static_cast<std::ptrdiff_t>(k));
             const std::optional<TFailure> f = RunStorm(trial);
-            if (f && KindOf(f->What) == kind && f->Action + 1 == trial.size()) {
+            if (failsAlike(f) && f->Action + 1 == trial.size()) {
                 storm = std::move(trial);
             } else {
                 ++k;
@@ -1023,12 +1074,126 @@ int EnvInt(const char *name, int fallback) {
 
 } // namespace
 
+using TStorm = std::vector<TAction>;
+Q_DECLARE_METATYPE(TStorm)
+
+namespace {
+
+TAction NewGameWith(std::vector<TDialogOp> ops, std::uint32_t seed = 1) {
+    TAction a = Act(TKind::NewGame, 0, 0, seed);
+    a.Ops = std::move(ops);
+    return a;
+}
+
+// Thirteen turns of the current player, each ended by the tick.
+void AddWholeCard(TStorm &storm) {
+    for (int row = 0; row < 13; ++row) {
+        storm.push_back(Act(TKind::PlayTurn, 0, 0, 1));
+    }
+}
+
+} // namespace
+
 class TestSoak : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void eventStorm();
+    void shrunkStorms_data();
+    void shrunkStorms();
 };
+
+// Short storms kept from shrinking, for the faults they found when the mends they
+// guard were taken out, and for the corners they reach.
+void TestSoak::shrunkStorms_data() {
+    QTest::addColumn<TStorm>("storm");
+    QTest::addColumn<int>("gamesOver");
+    QTest::addColumn<bool>("cueErrors");
+    const TDialogOp addP0{TDialogKind::Add, 8, 0};
+    const TDialogOp pickFirst{TDialogKind::Click, 0, 0};
+    const TDialogOp done{TDialogKind::Done};
+    const TAction soundOff = Act(TKind::Sound);
+    const TAction scoreNoTick = Act(TKind::PlayTurn, 0, 0, 0);
+
+    // The dialog shows the last game's pick again; "Done" starts it anew.
+    QTest::newRow("New Game during the pause")
+        << TStorm{soundOff,         NewGameWith({addP0, pickFirst, done}),
+                  scoreNoTick,      NewGameWith({done}),
+                  Act(TKind::Tick), Act(TKind::Roll)}
+        << 0 << false;
+    QTest::newRow("second score during the pause")
+        << TStorm{soundOff, NewGameWith({addP0, pickFirst, done}), scoreNoTick,
+                  Act(TKind::PlayTurn, 1, 1, 0), Act(TKind::Tick)}
+        << 0 << false;
+    QTest::newRow("score before the turn's first roll")
+        << TStorm{soundOff,
+                  NewGameWith({addP0, pickFirst, done}),
+                  Act(TKind::SelectRow, 15),
+                  Act(TKind::GridKey, 0, 0),
+                  Act(TKind::PlayTurn, 0, 0, 1),
+                  Act(TKind::SelectRow, 1),
+                  Act(TKind::GridKey, 1, 2)}
+        << 0 << false;
+    QTest::newRow("nobody picked, then Enter and the browser")
+        << TStorm{soundOff,
+                  NewGameWith({addP0, pickFirst, done}),
+                  scoreNoTick,
+                  NewGameWith({{TDialogKind::CloseBox}}),
+                  Act(TKind::SelectRow, 15),
+                  Act(TKind::GridKey, 0, 0),
+                  Act(TKind::Browser, 1),
+                  Act(TKind::Tick)}
+        << 0 << false;
+    QTest::newRow("cues missing while sound is on") << TStorm{NewGameWith({addP0, pickFirst, done}),
+                                                              Act(TKind::Roll),
+                                                              Act(TKind::Sound),
+                                                              Act(TKind::Roll),
+                                                              Act(TKind::Sound),
+                                                              Act(TKind::SelectRow, 15),
+                                                              Act(TKind::GridKey, 0, 0),
+                                                              Act(TKind::Tick)}
+                                                    << 0 << true;
+
+    // Two names alike in their first 30 characters make two cards of the same name: the
+    // first card that beats the record sets the high score.
+    TStorm twins{soundOff, NewGameWith({{TDialogKind::Add, 7, 0},
+                                        {TDialogKind::Add, 7, 1},
+                                        {TDialogKind::Click, 0, 0},
+                                        {TDialogKind::Click, 1, 1},
+                                        done})};
+    for (int turn = 0; turn < 13; ++turn) {
+        twins.push_back(Act(TKind::PlayTurn, 2, 0, 1));
+        twins.push_back(Act(TKind::PlayTurn, 0, 12, 1));
+    }
+    twins.push_back(NewGameWith({done}));
+    QTest::newRow("two cards of one name to the end, then New Game") << twins << 1 << false;
+
+    TStorm solo{soundOff, NewGameWith({addP0, {TDialogKind::Add, 3, 0}, pickFirst, done})};
+    AddWholeCard(solo);
+    solo.push_back(Act(TKind::Roll));
+    solo.push_back(Act(TKind::SelectRow, 15));
+    solo.push_back(Act(TKind::GridKey, 0, 0));
+    solo.push_back(Act(TKind::Browser, 0));
+    solo.push_back(NewGameWith({{TDialogKind::Click, 1, 1}, {TDialogKind::Remove}, done}));
+    QTest::newRow("after the game is over") << solo << 1 << false;
+}
+
+void TestSoak::shrunkStorms() {
+    QFETCH(TStorm, storm);
+    QFETCH(int, gamesOver);
+    QFETCH(bool, cueErrors);
+    TSoakRun run;
+    QVERIFY(run.Ready());
+    const std::optional<TFailure> failure = run.Play(storm);
+    QCOMPARE(run.Stats().GamesOver, gamesOver);
+    QCOMPARE(run.Stats().CueErrors > 0, cueErrors);
+    if (failure) {
+        QFAIL(qPrintable(QStringLiteral("action %1 (%2): %3")
+                             .arg(failure->Action)
+                             .arg(Describe(storm[failure->Action]))
+                             .arg(failure->What)));
+    }
+}
 
 void TestSoak::eventStorm() {
     const int actions = EnvInt("QUINTARO_SOAK_ACTIONS", kDefaultActions);
@@ -1058,6 +1223,14 @@ void TestSoak::eventStorm() {
     QStringList lines;
     for (const TAction &a : shortest) {
         lines << QStringLiteral("  ") + Describe(a);
+    }
+    // A list that did not shrink within the time allowed is shown by its end.
+    constexpr qsizetype kShownLines = 200;
+    if (lines.size() > kShownLines) {
+        lines = lines.mid(lines.size() - kShownLines);
+        lines.prepend(QStringLiteral("  ... (the first %1 left out; QUINTARO_SOAK_SHRINK_MS gives "
+                                     "the shrinking more time)")
+                          .arg(shortest.size() - kShownLines));
     }
     const std::optional<TFailure> again = RunStorm(shortest);
     QFAIL(qPrintable(QStringLiteral("seed %1, action %2: %3\nshortest list (%4 actions), failing "
