@@ -16,6 +16,13 @@
 #include <cstdint>
 #include <exception>
 
+#if defined(_MSC_VER)
+#include <intrin.h>
+#define QUINTARO_RETURN_ADDRESS() _ReturnAddress()
+#else
+#define QUINTARO_RETURN_ADDRESS() __builtin_return_address(0)
+#endif
+
 TfrmPlayerEntry *frmPlayerEntry = nullptr;
 TfrmAboutQuintaro *frmAboutQuintaro = nullptr;
 TfrmPlayerScores *frmPlayerScores = nullptr;
@@ -39,12 +46,12 @@ public:
 // The units' start-up steps; of the game's own units only the dice have one. On a
 // failure, whatever was loaded is freed again and `where` receives the address the
 // failing step was called from, which the runtime error box reports.
-__attribute__((noinline)) bool StartUnits(std::uintptr_t &where) {
+Q_DECL_NOINLINE bool StartUnits(std::uintptr_t &where) {
     try {
         FaceBitmaps::Load();
         return true;
     } catch (const std::exception &) {
-        where = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+        where = reinterpret_cast<std::uintptr_t>(QUINTARO_RETURN_ADDRESS());
         FaceBitmaps::Free();
         return false;
     }
@@ -78,9 +85,9 @@ int RunQuintaro(int argc, char **argv) {
 
     TQuintaroApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
-    // The title names the task-bar entry (the window class on X11); the .desktop entry
-    // of the same name gives it its icon on Wayland.
-    QCoreApplication::setApplicationName(ErrorBox::ApplicationTitle());
+    // The window class on X11 is the executable's name; the desktop entry of this name
+    // gives the windows their icon on Wayland. The error box's caption comes from
+    // ErrorBox::ApplicationTitle.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quintaro"));
     QGuiApplication::setWindowIcon(AppIcon::Icon());
 
