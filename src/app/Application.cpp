@@ -46,7 +46,7 @@ public:
 // The units' start-up steps; of the game's own units only the dice have one. On a
 // failure, whatever was loaded is freed again and `where` receives the address the
 // failing step was called from, which the runtime error box reports.
-Q_DECL_NOINLINE bool StartUnits(std::uintptr_t &where) {
+Q_NEVER_INLINE bool StartUnits(std::uintptr_t &where) {
     try {
         FaceBitmaps::Load();
         return true;
