@@ -496,15 +496,15 @@ bool TRecordFile::AtEndSlow(TIoCheck check) {
     return end;
 }
 
-void TRecordFile::ReadSlow(TPlayerRec &rec, TIoCheck check) {
+const unsigned char *TRecordFile::ReadSlow(TIoCheck check) {
     if (Fd < 0) {
         Fail(kIoFileNotOpen);
         Finish(check);
-        return;
+        return nullptr;
     }
     if (WriteLen > 0 && !WriteOut()) {
         Finish(check);
-        return;
+        return nullptr;
     }
     const auto inBuffer = [this] {
         return ReadLen >= kRecordSize && Pos >= ReadStart &&
@@ -520,7 +520,7 @@ void TRecordFile::ReadSlow(TPlayerRec &rec, TIoCheck check) {
             ForgetReadAhead();
             Fail(IoCodeForErrno(err));
             Finish(check);
-            return;
+            return nullptr;
         }
         ReadStart = Pos;
         ReadLen = static_cast<std::size_t>(got);
@@ -528,12 +528,54 @@ void TRecordFile::ReadSlow(TPlayerRec &rec, TIoCheck check) {
             ForgetReadAhead();
             Fail(kIoReadBeyondEnd);
             Finish(check);
-            return;
+            return nullptr;
         }
     }
-    DecodePlayerRec(ReadBuf.data() + (Pos - ReadStart), rec);
+    const unsigned char *bytes = ReadBuf.data() + (Pos - ReadStart);
     Pos += static_cast<std::int64_t>(kRecordSize);
+    // A code left pending before this read is raised now, after the read, as a checked
+    // read always does.
     Finish(check);
+    return bytes;
+}
+
+std::size_t TRecordFile::ReadRun(const unsigned char *&bytes, TIoCheck check) {
+    const std::int64_t start = Pos;
+    if (WriteLen == 0 && ReadLen >= kRecordSize && Pos >= ReadStart &&
+        Pos - ReadStart <= static_cast<std::int64_t>(ReadLen - kRecordSize) && PendingCode == 0) {
+        bytes = ReadBuf.data() + (Pos - ReadStart);
+        Pos += static_cast<std::int64_t>(kRecordSize);
+    } else {
+        bytes = ReadSlow(check);
+        if (bytes == nullptr)
+            return 0;
+    }
+    // The reads after the first: each would be preceded by an "at end" that answers
+    // false from the size it knows (its fast path) and would find its record in the
+    // read-ahead, so none of them asks the system anything.
+    if (SizeKnown && PendingCode == 0 && WriteLen == 0) {
+        const std::int64_t limit =
+            std::min(ReadStart + static_cast<std::int64_t>(ReadLen), RecordsEnd);
+        if (limit > Pos)
+            Pos += (limit - Pos) / static_cast<std::int64_t>(kRecordSize) *
+                   static_cast<std::int64_t>(kRecordSize);
+    }
+    return static_cast<std::size_t>((Pos - start) / static_cast<std::int64_t>(kRecordSize));
+}
+
+unsigned char *TRecordFile::WriteSlot() {
+    ForgetReadAhead();
+    const std::size_t capacity = std::max(BufferBytes(), kRecordSize);
+    if (WriteLen > 0 && (Pos != WriteStart + static_cast<std::int64_t>(WriteLen) ||
+                         WriteLen + kRecordSize > capacity)) {
+        if (!WriteOut())
+            return nullptr;
+    }
+    if (WriteBuf.size() != capacity)
+        WriteBuf.resize(capacity);
+    if (WriteLen == 0)
+        WriteStart = Pos;
+    return WriteBuf.data() + WriteLen;
 }
 
 void TRecordFile::Write(const TPlayerRec &rec, TIoCheck check) {
@@ -542,22 +584,43 @@ void TRecordFile::Write(const TPlayerRec &rec, TIoCheck check) {
         Finish(check);
         return;
     }
-    ForgetReadAhead();
-    const std::size_t capacity = std::max(BufferBytes(), kRecordSize);
-    if (WriteLen > 0 && (Pos != WriteStart + static_cast<std::int64_t>(WriteLen) ||
-                         WriteLen + kRecordSize > capacity)) {
-        if (!WriteOut()) {
-            Finish(check);
-            return;
-        }
+    unsigned char *slot = WriteSlot();
+    if (slot != nullptr) {
+        EncodePlayerRec(rec, slot);
+        WriteLen += kRecordSize;
+        Pos += static_cast<std::int64_t>(kRecordSize);
+        if (SizeKnown && Pos > Size)
+            SetSize(Pos);
     }
-    if (WriteBuf.size() != capacity)
-        WriteBuf.resize(capacity);
-    if (WriteLen == 0)
-        WriteStart = Pos;
-    EncodePlayerRec(rec, WriteBuf.data() + WriteLen);
-    WriteLen += kRecordSize;
-    Pos += static_cast<std::int64_t>(kRecordSize);
+    Finish(check);
+}
+
+void TRecordFile::WriteRun(const unsigned char *bytes, std::size_t count, TIoCheck check) {
+    if (count == 0)
+        return;
+    if (Fd < 0) {
+        Fail(kIoFileNotOpen);
+        Finish(check);
+        return;
+    }
+    // A checked write raises a code that was pending before it once its record is
+    // written, so the run then ends after its first record, as a loop of writes would.
+    if (check == TIoCheck::Checked && PendingCode != 0)
+        count = 1;
+    while (count > 0) {
+        unsigned char *slot = WriteSlot();
+        if (slot == nullptr)
+            break;
+        // As many records as the buffer takes before it is full; the writes that follow
+        // find it full and write it out, as single writes do.
+        const std::size_t room = (WriteBuf.size() - WriteLen) / kRecordSize;
+        const std::size_t n = std::min(count, room);
+        std::memcpy(slot, bytes, n * kRecordSize);
+        WriteLen += n * kRecordSize;
+        Pos += static_cast<std::int64_t>(n * kRecordSize);
+        bytes += n * kRecordSize;
+        count -= n;
+    }
     if (SizeKnown && Pos > Size)
         SetSize(Pos);
     Finish(check);

@@ -47,6 +47,22 @@ static_assert(offsetof(TPlayerRec, NameChars) == 1 && offsetof(TPlayerRec, Paddi
 
 using TRecordBytes = std::array<unsigned char, kRecordSize>;
 
+// The fields of an encoded record, read in place: the name's bytes and length (at most
+// 30, whatever the length byte says) and the high score.
+inline const char *EncodedName(const unsigned char *in) {
+    return reinterpret_cast<const char *>(in + 1);
+}
+inline std::size_t EncodedNameSize(const unsigned char *in) {
+    return in[0] < kMaxNameLength ? in[0] : kMaxNameLength;
+}
+inline std::int32_t EncodedHighScore(const unsigned char *in) {
+    const std::uint32_t score = std::uint32_t{in[32]} | std::uint32_t{in[33]} << 8 |
+                                std::uint32_t{in[34]} << 16 | std::uint32_t{in[35]} << 24;
+    std::int32_t value;
+    std::memcpy(&value, &score, sizeof value);
+    return value;
+}
+
 // The file encoding: length byte, 30 name bytes, padding byte, high score as a signed
 // 32-bit integer with its least significant byte first. Independent of the host.
 void EncodePlayerRec(const TPlayerRec &rec, unsigned char *out);
@@ -55,9 +71,7 @@ inline void DecodePlayerRec(const unsigned char *in, TPlayerRec &rec) {
     rec.NameLength = in[0];
     std::memcpy(rec.NameChars.data(), in + 1, kMaxNameLength);
     rec.Padding = in[31];
-    const std::uint32_t score = std::uint32_t{in[32]} | std::uint32_t{in[33]} << 8 |
-                                std::uint32_t{in[34]} << 16 | std::uint32_t{in[35]} << 24;
-    std::memcpy(&rec.HighScore, &score, sizeof score);
+    rec.HighScore = EncodedHighScore(in);
 }
 inline TRecordBytes EncodePlayerRec(const TPlayerRec &rec) {
     TRecordBytes bytes;
@@ -166,10 +180,23 @@ public:
             Pos += static_cast<std::int64_t>(kRecordSize);
             return;
         }
-        ReadSlow(rec, check);
+        if (const unsigned char *bytes = ReadSlow(check))
+            DecodePlayerRec(bytes, rec);
     }
+    // A run of reads without decoding: the same as one read followed by as many more as
+    // are already in the read-ahead and lie before the size that "at end" last learned,
+    // so that none of them, nor an "at end" asked between them, would make a system
+    // call. Points bytes at the records' 36-byte encodings, which stay valid until the
+    // next primitive on this handle, and returns their number (at least 1); 0 when the
+    // first read fails. A loop "until at end, read a record" makes exactly the same
+    // system calls as "until at end, read a run" and sees the same records.
+    std::size_t ReadRun(const unsigned char *&bytes, TIoCheck check = TIoCheck::Checked);
     // Writes 36 bytes at the position and advances by 36; the file grows as needed.
     void Write(const TPlayerRec &rec, TIoCheck check = TIoCheck::Checked);
+    // Writes count records given as their 36-byte encodings: the same as count writes,
+    // stopping at the first that fails.
+    void WriteRun(const unsigned char *bytes, std::size_t count,
+                  TIoCheck check = TIoCheck::Checked);
     // Closes the handle (writing what is collected first); 103 when it is not open.
     void Close(TIoCheck check = TIoCheck::Checked);
     // Deletes the bound file.
@@ -188,7 +215,12 @@ public:
 
 private:
     bool AtEndSlow(TIoCheck check);
-    void ReadSlow(TPlayerRec &rec, TIoCheck check);
+    // The read's own steps: returns the record's bytes (and advances), or nullptr when
+    // the read fails.
+    const unsigned char *ReadSlow(TIoCheck check);
+    // Room in the write buffer for the next record at Pos, writing the buffer out first
+    // when the record does not follow it or it is full; nullptr when that fails.
+    unsigned char *WriteSlot();
     void SetSize(std::int64_t size) {
         Size = size;
         RecordsEnd = size - size % static_cast<std::int64_t>(kRecordSize);

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -46,7 +47,10 @@ private Q_SLOTS:
         Dir = std::make_unique<TScratchDir>();
         IOResult();
     }
-    void cleanup() { Dir.reset(); }
+    void cleanup() {
+        RecordFaults::SetBufferRecords(1820);
+        Dir.reset();
+    }
 
     void firstStartCreatesAnEmptyRoster() {
         TPlayerFiles files;
@@ -190,6 +194,126 @@ private Q_SLOTS:
         const std::vector<TEntry> expected{
             {"Bo", 1}, {"Al", 3}, {"Al", 5}, {std::string(30, 'L'), 6}};
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+    }
+
+    // Longer rosters and lists in every order, against the plain rule: a record stays
+    // when its name is the first 30 bytes of some listed name. Lists out of file order
+    // and many removed names take the keep test past its ordered guess and its searches
+    // of the list into its hash index.
+    void keepLongListsInAnyOrder_data() {
+        QTest::addColumn<int>("players");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<int>("removeEvery"); // 0: nothing removed
+        QTest::addColumn<int>("bufferRecords");
+        QTest::newRow("file order, one removed") << 200 << "file" << 1000 << 1820;
+        QTest::newRow("file order, every third removed") << 200 << "file" << 3 << 7;
+        QTest::newRow("reversed, none removed") << 200 << "reversed" << 0 << 1820;
+        QTest::newRow("reversed, every other removed") << 200 << "reversed" << 2 << 3;
+        QTest::newRow("shuffled, every fifth removed") << 300 << "shuffled" << 5 << 1820;
+        QTest::newRow("file order, five removed in a row") << 60 << "gap" << 0 << 1;
+    }
+    void keepLongListsInAnyOrder() {
+        QFETCH(int, players);
+        QFETCH(QString, order);
+        QFETCH(int, removeEvery);
+        QFETCH(int, bufferRecords);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        // Names of 2 to 40 characters, some appearing twice in the roster.
+        std::vector<TEntry> entries;
+        for (int i = 0; i < players; ++i) {
+            const int id = i % 7 == 6 ? i - 3 : i;
+            entries.emplace_back(
+                std::string(std::size_t(2 + id % 39), char('a' + id % 26)) + std::to_string(id), i);
+        }
+        WriteBytes(kRosterFileName, Roster(entries));
+        std::vector<std::string> listed;
+        for (int i = 0; i < players; ++i) {
+            const bool removed =
+                (removeEvery > 0 && i % removeEvery == 1) || (order == "gap" && i >= 20 && i < 25);
+            // A name typed longer than 30 characters is listed in full.
+            std::string name = entries[std::size_t(i)].first;
+            if (name.size() >= 30)
+                name += "typed on";
+            if (!removed && i % 7 != 6)
+                listed.push_back(name);
+        }
+        if (order == "reversed")
+            std::reverse(listed.begin(), listed.end());
+        if (order == "shuffled")
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                std::swap(listed[i], listed[(i * 7919) % listed.size()]);
+
+        std::vector<TEntry> expected;
+        for (const TEntry &e : entries) {
+            bool kept = false;
+            for (const std::string &name : listed)
+                kept = kept || name.substr(0, 30) == e.first.substr(0, 30);
+            if (kept)
+                expected.push_back({e.first.substr(0, 30), e.second});
+        }
+        TPlayerFiles files;
+        LoadNames(files);
+        Keep(files, listed);
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+        QVERIFY(!Exists(kScratchFileName));
+    }
+
+    // Every name length the file can hold, a length byte above 30, and names of one
+    // length after each other: the readers hand on exactly each record's name.
+    void readersHandOnEveryNameLength_data() {
+        QTest::addColumn<int>("bufferRecords");
+        QTest::newRow("1-record buffer") << 1;
+        QTest::newRow("4-record buffer") << 4;
+        QTest::newRow("default buffer") << 1820;
+    }
+    void readersHandOnEveryNameLength() {
+        QFETCH(int, bufferRecords);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        std::vector<TEntry> entries;
+        for (int length = 30; length >= 0; --length) {
+            entries.emplace_back(std::string(std::size_t(length), char('A' + length % 26)), length);
+            std::string other(std::size_t(length), 'z');
+            for (int i = 0; i < length; ++i)
+                other[std::size_t(i)] = char('a' + (i * 5 + length) % 26);
+            entries.emplace_back(other, -length);
+        }
+        TBytes bytes = Roster(entries);
+        TBytes odd = RecordBytes(TPlayerRec::FromName(std::string(30, 'q')));
+        odd[0] = char(200); // read as 30
+        bytes += odd;
+        entries.emplace_back(std::string(30, 'q'), 0);
+        WriteBytes(kRosterFileName, bytes);
+
+        std::vector<std::string> names;
+        for (const TEntry &e : entries)
+            names.push_back(e.first);
+        TPlayerFiles files;
+        QCOMPARE(LoadNames(files), names);
+        QCOMPARE(ReadAll(), entries);
+    }
+
+    // New high scores on the first and last records of the read-ahead, on records
+    // that follow each other, and on the file's last record.
+    void updateAcrossBufferBoundaries_data() {
+        QTest::addColumn<int>("bufferRecords");
+        QTest::newRow("1-record buffer") << 1;
+        QTest::newRow("2-record buffer") << 2;
+        QTest::newRow("3-record buffer") << 3;
+        QTest::newRow("default buffer") << 1820;
+    }
+    void updateAcrossBufferBoundaries() {
+        QFETCH(int, bufferRecords);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        std::vector<TEntry> entries;
+        for (int i = 0; i < 10; ++i)
+            entries.emplace_back("p" + std::to_string(i), 100);
+        WriteBytes(kRosterFileName, Roster(entries) + "tail");
+        UpdateHighScores({{"p0", 200}, {"p2", 50}, {"p3", 300}, {"p4", 400}, {"p9", 900}});
+        entries[0].second = 200;
+        entries[3].second = 300;
+        entries[4].second = 400;
+        entries[9].second = 900;
+        QCOMPARE(ReadBytes(kRosterFileName), Roster(entries));
     }
 
     void keepDropsATail() {

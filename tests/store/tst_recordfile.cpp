@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <tuple>
 
 #include <dirent.h>
 
@@ -30,6 +31,26 @@ TPlayerRec Rec(const std::string &name, std::int32_t score) {
     TPlayerRec rec = TPlayerRec::FromName(name);
     rec.HighScore = score;
     return rec;
+}
+
+// Records every system step the layer makes while it lives.
+class TStepLog {
+public:
+    TStepLog() {
+        RecordFaults::SetHook([this](RecordFaults::TStep step, const std::string &path) {
+            Steps.push_back(std::string(RecordFaults::StepName(step)) + " " + path);
+            return RecordFaults::TFault{};
+        });
+    }
+    ~TStepLog() { RecordFaults::SetHook({}); }
+    std::vector<std::string> Steps;
+};
+
+TBytes Numbered(int count) {
+    std::vector<TEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back("n" + std::to_string(i), i);
+    return Roster(entries);
 }
 
 } // namespace
@@ -269,6 +290,223 @@ private Q_SLOTS:
         QCOMPARE(count, 20);
         f.Close();
         QCOMPARE(ReadBytes("b.inf").size(), std::size_t(20 * 36));
+    }
+
+    // "Until at end, read a run" against "until at end, read a record": the same system
+    // steps, the same records, and the position after each, whatever the buffer size
+    // and however the file ends. Another handle appends a record after the first "at
+    // end" (so the read-ahead holds records beyond the size known then) and another one
+    // once the reader is at end.
+    void readRunsMatchSingleReads_data() {
+        QTest::addColumn<int>("bufferRecords");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("tail");
+        QTest::newRow("1-record buffer") << 1 << 7 << 0;
+        QTest::newRow("3-record buffer, tail") << 3 << 10 << 20;
+        QTest::newRow("buffer of the file's size") << 10 << 10 << 0;
+        QTest::newRow("default buffer, tail") << 1820 << 4000 << 35;
+        QTest::newRow("empty file with a tail") << 3 << 0 << 5;
+    }
+    void readRunsMatchSingleReads() {
+        QFETCH(int, bufferRecords);
+        QFETCH(int, records);
+        QFETCH(int, tail);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        const TBytes initial = Numbered(records) + TBytes(std::size_t(tail), 'x');
+        // The late record follows the early one, or takes the tail's place in a file
+        // whose reader was at end at once.
+        const int late = records > 0 ? records + 1 : 0;
+        const auto append = [&](int at, const std::string &name) {
+            TRecordFile other;
+            other.Bind("r.inf");
+            other.Open();
+            other.Seek(at);
+            other.Write(Rec(name, -at));
+            other.Close();
+        };
+
+        const auto run = [&](bool inRuns) {
+            WriteBytes("r.inf", initial);
+            TBytes seen;
+            std::vector<std::int64_t> positions;
+            std::vector<std::string> steps;
+            {
+                TStepLog log;
+                TRecordFile f;
+                f.Bind("r.inf");
+                f.Open();
+                bool first = true;
+                for (int pass = 0; pass < 2; ++pass) {
+                    while (!f.AtEnd()) {
+                        if (first) {
+                            append(records, "early");
+                            first = false;
+                        }
+                        if (inRuns) {
+                            const unsigned char *bytes = nullptr;
+                            const std::size_t count = f.ReadRun(bytes);
+                            if (count == 0)
+                                break;
+                            for (std::size_t i = 0; i < count; ++i) {
+                                seen.append(reinterpret_cast<const char *>(bytes) + i * kRecordSize,
+                                            kRecordSize);
+                                positions.push_back(f.Position() - std::int64_t(count - 1 - i) *
+                                                                       std::int64_t(kRecordSize));
+                            }
+                        } else {
+                            TPlayerRec rec;
+                            f.Read(rec);
+                            seen += RecordBytes(rec);
+                            positions.push_back(f.Position());
+                        }
+                    }
+                    if (pass == 0)
+                        append(late, "late");
+                    first = false;
+                }
+                f.Close();
+                steps = log.Steps;
+            }
+            return std::make_tuple(steps, seen, positions);
+        };
+        const auto single = run(false);
+        const auto runs = run(true);
+        QCOMPARE(std::get<0>(runs), std::get<0>(single));
+        QCOMPARE(std::get<1>(runs), std::get<1>(single));
+        QCOMPARE(std::get<2>(runs), std::get<2>(single));
+        const TBytes expected = initial.substr(0, std::size_t(records) * kRecordSize) +
+                                (records > 0 ? RecordBytes(Rec("early", -records)) : TBytes()) +
+                                RecordBytes(Rec("late", -late));
+        QCOMPARE(std::get<1>(runs), expected);
+    }
+
+    void readRunFailuresMatchSingleReads_data() {
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("checked") << true;
+        QTest::newRow("unchecked") << false;
+    }
+    void readRunFailuresMatchSingleReads() {
+        QFETCH(bool, checked);
+        const TIoCheck check = checked ? TIoCheck::Checked : TIoCheck::Unchecked;
+        WriteBytes("r.inf", Numbered(5));
+        TRecordFile f;
+        f.Bind("r.inf");
+        f.Open();
+        QVERIFY(!f.AtEnd());
+        // A code pending from before: the run reads its first record and stops there,
+        // and a checked one then raises the code, as a checked read does.
+        SetPendingIOCode(42);
+        const unsigned char *bytes = nullptr;
+        std::size_t count = 0;
+        QCOMPARE(CodeOf([&] { count = f.ReadRun(bytes, check); }), checked ? 42 : 0);
+        QCOMPARE(f.Position(), std::int64_t(kRecordSize));
+        QCOMPARE(IOResult(), checked ? 0 : 42);
+        if (!checked) {
+            QCOMPARE(count, std::size_t(1));
+            QCOMPARE(DecodePlayerRec(bytes).HighScore, 0);
+        }
+        // A failing read gives no record and leaves the position.
+        f.Seek(2);
+        {
+            RecordFaults::TFaultPlan plan(1, EIO);
+            QCOMPARE(CodeOf([&] { count = f.ReadRun(bytes, check); }), checked ? 1000 + EIO : 0);
+            QVERIFY(plan.Fired());
+        }
+        QCOMPARE(IOResult(), checked ? 0 : 1000 + EIO);
+        if (!checked)
+            QCOMPARE(count, std::size_t(0));
+        QCOMPARE(f.Position(), std::int64_t(2 * kRecordSize));
+        // At the end of the file a run is a read beyond it.
+        f.Seek(5);
+        QCOMPARE(CodeOf([&] { count = f.ReadRun(bytes, check); }), checked ? 100 : 0);
+        QCOMPARE(IOResult(), checked ? 0 : 100);
+        f.Close();
+    }
+
+    // A run of writes against single writes of the same records: the same system
+    // steps and the same file, with and without a write that fails part of the way.
+    void writeRunsMatchSingleWrites_data() {
+        QTest::addColumn<int>("bufferRecords");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<long>("failAt");
+        QTest::newRow("1-record buffer") << 1 << 2 << 5 << 0L;
+        QTest::newRow("3-record buffer, filled part-way") << 3 << 2 << 8 << 0L;
+        QTest::newRow("default buffer") << 1820 << 0 << 5000 << 0L;
+        QTest::newRow("3-record buffer, second write-out fails") << 3 << 2 << 8 << 3L;
+        QTest::newRow("default buffer, first write-out fails") << 1820 << 1 << 5000 << 2L;
+    }
+    void writeRunsMatchSingleWrites() {
+        QFETCH(int, bufferRecords);
+        QFETCH(int, before);
+        QFETCH(int, count);
+        QFETCH(long, failAt);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        const TBytes records = Numbered(count);
+        const TBytes earlier = Roster(std::vector<TEntry>(std::size_t(before), {"before", 9}));
+
+        const auto run = [&](bool inRuns) {
+            ::unlink("w.inf");
+            std::vector<std::string> steps;
+            RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
+                steps.push_back(RecordFaults::StepName(step));
+                RecordFaults::TFault fault;
+                if (long(steps.size()) == failAt) {
+                    fault.Errno = ENOSPC;
+                    fault.Partial = true;
+                }
+                return fault;
+            });
+            TRecordFile f;
+            f.Bind("w.inf");
+            const int code = CodeOf([&] {
+                f.Create();
+                for (int i = 0; i < before; ++i)
+                    f.Write(Rec("before", 9));
+                const auto *bytes = reinterpret_cast<const unsigned char *>(records.data());
+                if (inRuns) {
+                    f.WriteRun(bytes, std::size_t(count));
+                } else {
+                    for (int i = 0; i < count; ++i)
+                        f.Write(DecodePlayerRec(bytes + std::size_t(i) * kRecordSize));
+                }
+                f.Close();
+            });
+            const std::int64_t position = f.Position();
+            RecordFaults::SetHook({});
+            return std::make_tuple(steps, code, position, ReadBytes("w.inf"));
+        };
+        const auto single = run(false);
+        const auto runs = run(true);
+        QCOMPARE(std::get<0>(runs), std::get<0>(single));
+        QCOMPARE(std::get<1>(runs), std::get<1>(single));
+        QCOMPARE(std::get<2>(runs), std::get<2>(single));
+        QCOMPARE(std::get<3>(runs), std::get<3>(single));
+        if (failAt == 0) {
+            QCOMPARE(std::get<1>(runs), 0);
+            QCOMPARE(std::get<3>(runs), earlier + records);
+        } else {
+            QCOMPARE(std::get<1>(runs), 101);
+            QCOMPARE(std::get<3>(runs).size() % kRecordSize, std::size_t(0));
+        }
+    }
+
+    void writeRunWithACodePending() {
+        TRecordFile f;
+        f.Bind("w.inf");
+        f.Create();
+        const TBytes records = Numbered(3);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(records.data());
+        // Checked, the run writes its first record and raises, as a checked write does.
+        SetPendingIOCode(42);
+        QCOMPARE(CodeOf([&] { f.WriteRun(bytes, 3); }), 42);
+        QCOMPARE(f.Position(), std::int64_t(kRecordSize));
+        // Unchecked, it writes them all and leaves the code pending.
+        SetPendingIOCode(42);
+        f.WriteRun(bytes, 3, TIoCheck::Unchecked);
+        QCOMPARE(IOResult(), 42);
+        f.Close();
+        QCOMPARE(ReadBytes("w.inf"), records.substr(0, kRecordSize) + records);
     }
 
     void handlesLetGoTheirDescriptors() {
