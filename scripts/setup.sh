@@ -25,12 +25,12 @@ cd "$root"
 # What building and playing need.
 packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-    fonts-dejavu-core fonts-dejavu-extra)
+    fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, clang's libFuzzer, Google Benchmark.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
-        pulseaudio-utils clang libclang-rt-14-dev e2fsprogs libxcb1-dev appstream)
+        pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream)
 fi
 
 missing=()
@@ -49,10 +49,12 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset dev
-cmake --build --preset dev -j "$jobs"
-
 if [ "$mode" = test ]; then
+    cmake --build --preset dev -j "$jobs"
     exec ctest --preset dev -j "$jobs"
 fi
+
+# Playing needs only the program and the files it reads.
+cmake --build --preset dev -j "$jobs" --target quintaro
 
 exec "$root/scripts/play.sh" "$root/build/dev/bin"
