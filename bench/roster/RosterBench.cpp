@@ -1,19 +1,27 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
-// The roster operations at 10^3, 10^5 and 10^6 records, each against the baselines of
-// the same run: one buffered read of the roster file and one buffered copy of it. The
-// flushes to disk are skipped on both sides (the record layer's fault seam skips them)
-// and measured separately by the "Synced" benchmarks. At the end the ratios are
-// printed: operation time divided by its baseline's.
+// The roster operations at 10^3, 10^5 and 10^6 records, each against its baseline: one
+// buffered read of the roster file (the readers and AppendPlayer) or one buffered copy
+// of it (the rebuilds). The machine this runs on may be busy with other work, so the
+// baseline is not measured in a run of its own: every iteration times the baseline and
+// the operation back to back, in alternating order, and the ratio of the two totals is
+// the iteration run's result. Every benchmark is repeated (5 times unless
+// --benchmark_repetitions says otherwise) and the table at the end gives the medians.
+// The flushes to disk are skipped on both sides (the record layer's fault seam skips
+// them) and measured separately by the "Synced" rows, whose baseline flushes its copy.
 
 #include "PlayerFile.h"
 #include "RecordFile.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,22 +62,37 @@ void CopyFile(const char *from, const char *to, bool sync) {
     ::close(out);
 }
 
-// Makes PlayRec.inf (and its master copy) with n records, unless it already has them.
+// One buffered read of the whole roster, in chunks of the size the record layer uses.
+void ReadWholeRoster() {
+    static std::vector<char> buf(kChunk);
+    const int fd = ::open(kRosterFileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    std::int64_t total = 0;
+    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;)
+        total += n;
+    ::close(fd);
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(buf.data());
+}
+
+// Makes the master roster with n records, unless it already has them, and PlayRec.inf
+// from it.
 void Prepare(std::int64_t n) {
     static std::int64_t prepared = -1;
-    if (prepared == n)
-        return;
-    TRecordFile f;
-    f.Bind(kMaster);
-    f.Create();
-    for (std::int64_t i = 0; i < n; ++i) {
-        TPlayerRec rec = TPlayerRec::FromName(PlayerName(i));
-        rec.HighScore = std::int32_t(i % 400);
-        f.Write(rec);
+    if (prepared != n) {
+        TRecordFile f;
+        f.Bind(kMaster);
+        f.Create();
+        for (std::int64_t i = 0; i < n; ++i) {
+            TPlayerRec rec = TPlayerRec::FromName(PlayerName(i));
+            rec.HighScore = std::int32_t(i % 400);
+            f.Write(rec);
+        }
+        f.Close();
+        prepared = n;
     }
-    f.Close();
     CopyFile(kMaster, kRosterFileName, false);
-    prepared = n;
 }
 
 void Restore() {
@@ -88,43 +111,54 @@ struct TNoSync {
     ~TNoSync() { RecordFaults::SetHook({}); }
 };
 
-void SetBytes(benchmark::State &state) {
-    state.SetBytesProcessed(state.iterations() * state.range(0) * std::int64_t(kRecordSize));
+using TClock = std::chrono::steady_clock;
+
+template <typename F> double Seconds(F &&f) {
+    const TClock::time_point start = TClock::now();
+    f();
+    return std::chrono::duration<double>(TClock::now() - start).count();
 }
 
-void BaselineRead(benchmark::State &state) {
-    Prepare(state.range(0));
-    std::vector<char> buf(kChunk);
+// What one iteration does: Setup and Teardown untimed, Baseline and Operation timed
+// one after the other, the order alternating from one iteration to the next so that
+// neither side always finds the caches as the other left them.
+struct TPair {
+    std::function<void()> Setup = [] {};
+    std::function<void()> Baseline;
+    std::function<void()> Operation;
+    std::function<void()> Teardown = [] {};
+};
+
+void RunPair(benchmark::State &state, const TPair &pair) {
+    double operation = 0, baseline = 0;
+    std::int64_t iteration = 0;
     for (auto _ : state) {
-        const int fd = ::open(kRosterFileName, O_RDONLY | O_CLOEXEC);
-        std::int64_t total = 0;
-        for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;)
-            total += n;
-        ::close(fd);
-        benchmark::DoNotOptimize(total);
-        benchmark::DoNotOptimize(buf.data());
+        pair.Setup();
+        double op, base;
+        if (iteration++ % 2 == 0) {
+            base = Seconds(pair.Baseline);
+            op = Seconds(pair.Operation);
+        } else {
+            op = Seconds(pair.Operation);
+            base = Seconds(pair.Baseline);
+        }
+        pair.Teardown();
+        state.SetIterationTime(op);
+        operation += op;
+        baseline += base;
     }
-    SetBytes(state);
-}
-
-void BaselineCopy(benchmark::State &state) {
-    Prepare(state.range(0));
-    for (auto _ : state)
-        CopyFile(kRosterFileName, kCopy, false);
-    SetBytes(state);
-}
-
-void BaselineCopySynced(benchmark::State &state) {
-    Prepare(state.range(0));
-    for (auto _ : state)
-        CopyFile(kRosterFileName, kCopy, true);
-    SetBytes(state);
+    const double n = double(iteration);
+    state.counters["op_ms"] = operation * 1e3 / n;
+    state.counters["base_ms"] = baseline * 1e3 / n;
+    state.counters["ratio"] = baseline > 0 ? operation / baseline : 0;
+    state.SetBytesProcessed(state.iterations() * state.range(0) * std::int64_t(kRecordSize));
 }
 
 void LoadNames(benchmark::State &state) {
     Prepare(state.range(0));
-    TNoSync noSync;
-    for (auto _ : state) {
+    TPair pair;
+    pair.Baseline = ReadWholeRoster;
+    pair.Operation = [] {
         TPlayerFiles files;
         std::size_t count = 0, bytes = 0;
         LoadPlayerNames(files, [&](const std::string &name) {
@@ -133,13 +167,15 @@ void LoadNames(benchmark::State &state) {
         });
         benchmark::DoNotOptimize(count);
         benchmark::DoNotOptimize(bytes);
-    }
-    SetBytes(state);
+    };
+    RunPair(state, pair);
 }
 
 void ReadRecs(benchmark::State &state) {
     Prepare(state.range(0));
-    for (auto _ : state) {
+    TPair pair;
+    pair.Baseline = ReadWholeRoster;
+    pair.Operation = [] {
         std::int64_t sum = 0;
         std::size_t bytes = 0;
         ReadPlayerRecs([] {},
@@ -149,8 +185,8 @@ void ReadRecs(benchmark::State &state) {
                        });
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(bytes);
-    }
-    SetBytes(state);
+    };
+    RunPair(state, pair);
 }
 
 void Append(benchmark::State &state) {
@@ -158,14 +194,16 @@ void Append(benchmark::State &state) {
     TPlayerFiles files;
     files.Roster.Bind(kRosterFileName);
     const off_t size = off_t(state.range(0)) * off_t(kRecordSize);
-    for (auto _ : state) {
+    TPair pair;
+    pair.Baseline = ReadWholeRoster;
+    pair.Operation = [&] {
         AppendPlayer(files, [] { return std::optional<std::string>("A newcomer"); });
-        state.PauseTiming();
+    };
+    pair.Teardown = [&] {
         if (::truncate(kRosterFileName, size) != 0)
             std::abort();
-        state.ResumeTiming();
-    }
-    SetBytes(state);
+    };
+    RunPair(state, pair);
 }
 
 // "Clear Selected" with one name selected: every other name stays listed.
@@ -179,14 +217,15 @@ void KeepListed(benchmark::State &state, bool sync) {
     TPlayerFiles files;
     files.Roster.Bind(kRosterFileName);
     std::unique_ptr<TNoSync> noSync(sync ? nullptr : new TNoSync);
-    for (auto _ : state) {
-        state.PauseTiming();
+    std::vector<std::string> list;
+    TPair pair;
+    pair.Setup = [&] {
         Restore();
-        std::vector<std::string> list = listed; // the caller's list, made outside the timing
-        state.ResumeTiming();
-        KeepListedPlayers(files, [&] { return std::move(list); });
-    }
-    SetBytes(state);
+        list = listed; // the caller's list, made outside the timing
+    };
+    pair.Baseline = [sync] { CopyFile(kRosterFileName, kCopy, sync); };
+    pair.Operation = [&] { KeepListedPlayers(files, [&] { return std::move(list); }); };
+    RunPair(state, pair);
 }
 
 // The end of a game of four players, two of them with a new high score.
@@ -198,38 +237,34 @@ void UpdateScores(benchmark::State &state, bool sync) {
                                          {PlayerName(n - 1), 999},
                                          {"Not on the roster", 300}};
     std::unique_ptr<TNoSync> noSync(sync ? nullptr : new TNoSync);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Restore();
-        state.ResumeTiming();
-        UpdateHighScores(cards);
-    }
-    SetBytes(state);
-}
-
-// Restoring the roster between iterations: the same work on the baseline's side.
-void BaselineCopyRestored(benchmark::State &state) {
-    Prepare(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Restore();
-        state.ResumeTiming();
-        CopyFile(kRosterFileName, kCopy, false);
-    }
-    SetBytes(state);
+    TPair pair;
+    pair.Setup = Restore;
+    pair.Baseline = [sync] { CopyFile(kRosterFileName, kCopy, sync); };
+    pair.Operation = [&] { UpdateHighScores(cards); };
+    RunPair(state, pair);
 }
 
 void Sizes(benchmark::internal::Benchmark *b) {
-    b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
-// Collects each run's real time per iteration, then prints the ratios.
+// Keeps each benchmark's median ratio and times (the iteration run's own when there is
+// only one repetition), then prints them as a table.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (!median && !single)
+                continue;
+            const std::string key = run.run_name.function_name + "/" + run.run_name.args;
+            TResult &r = Results[key];
+            r.Ratio = Counter(run, "ratio");
+            r.Operation = Counter(run, "op_ms");
+            r.Baseline = Counter(run, "base_ms");
+            r.Repetitions = run.repetitions;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -237,41 +272,53 @@ public:
         const struct {
             const char *Operation, *Baseline, *Target;
         } rows[] = {
-            {"LoadPlayerNames", "BaselineRead", "3x"},
-            {"ReadPlayerRecs", "BaselineRead", "3x"},
-            {"AppendPlayer", "BaselineRead", "2x"},
-            {"KeepListedPlayers", "BaselineCopyRestored", "3x"},
-            {"UpdateHighScores", "BaselineCopyRestored", "3x"},
-            {"KeepListedPlayersSynced", "BaselineCopySynced", "-"},
-            {"UpdateHighScoresSynced", "BaselineCopySynced", "-"},
+            {"LoadPlayerNames", "buffered read", "3x"},
+            {"ReadPlayerRecs", "buffered read", "3x"},
+            {"AppendPlayer", "buffered read", "2x"},
+            {"KeepListedPlayers", "buffered copy", "3x"},
+            {"UpdateHighScores", "buffered copy", "3x"},
+            {"KeepListedPlayersSynced", "copy, flushed", "-"},
+            {"UpdateHighScoresSynced", "copy, flushed", "-"},
         };
-        std::printf("\nRatios (operation / baseline, real time):\n");
-        std::printf("%-26s %-22s %8s %8s %8s   target\n", "operation", "baseline", "10^3", "10^5",
-                    "10^6");
+        std::printf("\nMedian ratios, operation time / baseline time of the same iterations "
+                    "(operation ms / baseline ms):\n");
+        std::printf("%-24s %-14s %-22s %-22s %-22s target\n", "operation", "baseline", "10^3",
+                    "10^5", "10^6");
+        std::int64_t repetitions = 0;
         for (const auto &row : rows) {
-            std::printf("%-26s %-22s", row.Operation, row.Baseline);
+            std::printf("%-24s %-14s", row.Operation, row.Baseline);
             for (const char *n : {"1000", "100000", "1000000"}) {
-                const auto op = Times.find(std::string(row.Operation) + "/" + n + "/real_time");
-                const auto base = Times.find(std::string(row.Baseline) + "/" + n + "/real_time");
-                if (op == Times.end() || base == Times.end() || base->second <= 0)
-                    std::printf(" %8s", "-");
-                else
-                    std::printf(" %7.2fx", op->second / base->second);
+                const auto it = Results.find(std::string(row.Operation) + "/" + n);
+                char cell[64] = "-";
+                if (it != Results.end()) {
+                    const TResult &r = it->second;
+                    std::snprintf(cell, sizeof cell, "%.2fx (%.3g/%.3g)", r.Ratio, r.Operation,
+                                  r.Baseline);
+                    repetitions = r.Repetitions;
+                }
+                std::printf(" %-22s", cell);
             }
-            std::printf("   %s\n", row.Target);
+            std::printf(" %s\n", row.Target);
         }
+        std::printf("(medians of %lld repetitions)\n", static_cast<long long>(repetitions));
     }
 
 private:
-    std::map<std::string, double> Times;
+    struct TResult {
+        double Ratio = 0, Operation = 0, Baseline = 0;
+        std::int64_t Repetitions = 0;
+    };
+
+    static double Counter(const Run &run, const char *name) {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : double(it->second.value);
+    }
+
+    std::map<std::string, TResult> Results;
 };
 
 } // namespace
 
-BENCHMARK(BaselineRead)->Apply(Sizes);
-BENCHMARK(BaselineCopy)->Apply(Sizes);
-BENCHMARK(BaselineCopyRestored)->Apply(Sizes);
-BENCHMARK(BaselineCopySynced)->Apply(Sizes);
 BENCHMARK(LoadNames)->Name("LoadPlayerNames")->Apply(Sizes);
 BENCHMARK(ReadRecs)->Name("ReadPlayerRecs")->Apply(Sizes);
 BENCHMARK(Append)->Name("AppendPlayer")->Apply(Sizes);
@@ -281,8 +328,20 @@ BENCHMARK_CAPTURE(KeepListed, sync, true)->Name("KeepListedPlayersSynced")->Appl
 BENCHMARK_CAPTURE(UpdateScores, sync, true)->Name("UpdateHighScoresSynced")->Apply(Sizes);
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repeated by default: a single run on a busy machine says little.
+    std::vector<char *> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven =
+            repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions",
+                                             std::strlen("--benchmark_repetitions")) == 0;
+    std::string defaultRepetitions = "--benchmark_repetitions=5";
+    if (!repetitionsGiven)
+        args.insert(args.begin() + 1, defaultRepetitions.data());
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     // Everything happens in a directory of its own: the roster is opened by plain name.
     const char *tmp = std::getenv("TMPDIR");
