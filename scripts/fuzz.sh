@@ -15,8 +15,18 @@ if [ $# -ne 2 ]; then
     exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ ! -d "$1" ]; then
+    echo "fuzz.sh: no build folder $1; configure and build the fuzz preset first" >&2
+    exit 2
+fi
 build=$(cd "$1" && pwd)
 seconds=$2
+case "$seconds" in
+'' | *[!0-9]* | 0)
+    echo "fuzz.sh: SECONDS must be a whole number above 0, not '$seconds'" >&2
+    exit 2
+    ;;
+esac
 fuzzer="$build/bin/roster_fuzz"
 seeds="$root/tests/store/fuzz/corpus"
 
