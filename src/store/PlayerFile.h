@@ -26,7 +26,8 @@ struct TPlayerFiles {
 };
 
 // Creates an empty roster when it is missing; otherwise hands every name to onName, in
-// file order, as soon as its record is read.
+// file order, as soon as its record is read. onName must leave files' handles alone:
+// the names are read in place from the roster handle's read-ahead.
 void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName);
 
 // Opens the roster and leaves it open at record 0.
