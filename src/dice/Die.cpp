@@ -66,6 +66,13 @@ TDie::TDie(int left, int top, QWidget *parent) : QPushButton(parent), HomeLeft(l
     // Enter clicks a focused die as Space does, like any push button the player knows.
     setAutoDefault(true);
     connect(this, &QPushButton::clicked, this, &TDie::Toggle);
+    ShowStateToReaders();
+}
+
+void TDie::ShowStateToReaders() {
+    // The button has no text, so without a name a screen reader would say only "button".
+    const QString column = State == dsSaved ? QStringLiteral("Saved") : QStringLiteral("Rolled");
+    setAccessibleName(Value > 0 ? QStringLiteral("%1, %2").arg(Value).arg(column) : column);
 }
 
 QImage TDie::GlyphOf(const QImage &face) {
@@ -95,10 +102,11 @@ void TDie::Roll() {
     hide();
     const std::int32_t k = Random::Below(6) + 1;
     SetGlyph(FaceBitmaps::Face(k));
-    // A hidden die always stands in the Rolled column, so it comes up there.
-    show();
     State = dsRolled;
     Value = k;
+    ShowStateToReaders();
+    // A hidden die always stands in the Rolled column, so it comes up there.
+    show();
 }
 
 void TDie::PickUp() {
@@ -113,6 +121,7 @@ void TDie::Unsave() {
         return;
     move(x() - kSavedShift, y());
     State = dsRolled;
+    ShowStateToReaders();
 }
 
 void TDie::Toggle() {
@@ -123,6 +132,7 @@ void TDie::Toggle() {
         move(x() - kSavedShift, y());
         State = dsRolled;
     }
+    ShowStateToReaders();
 }
 
 namespace FaceBitmaps {

@@ -13,7 +13,9 @@ enum TDieState : std::uint8_t { dsHidden = 0, dsRolled = 1, dsSaved = 2 };
 
 // One of the five dice: a 55 x 55 push button without text that shows its face picture
 // and moves between the Rolled column (left L) and the Saved column (L + 100) when
-// clicked. Value keeps the face of the last roll (0 before the first one).
+// clicked. Value keeps the face of the last roll (0 before the first one). Its
+// accessible name tells a screen reader the face and the column ("4, Saved") and follows
+// every change; a hidden die is not on show to it either.
 class TDie : public QPushButton {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ public:
 
 private:
     void SetGlyph(const QImage &face);
+    void ShowStateToReaders();
 
     TDieState State = dsHidden;
     std::int32_t Value = 0;
