@@ -73,6 +73,7 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     auto *BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(176, 104, 57, 25);
+    BitBtn1->setAccessibleDescription(QStringLiteral("Closes this window."));
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
     BitBtn1->setFocus();
 }

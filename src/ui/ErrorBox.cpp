@@ -44,13 +44,18 @@ void Show(const QString &message) {
         hook(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Read out when the box comes up.
+    box.setAccessibleName(box.windowTitle());
+    box.setAccessibleDescription(box.text());
     box.exec();
 }
 
-void SetHook(Hook hook) { CurrentHook() = std::move(hook); }
+void SetHook(Hook hook) {
+    CurrentHook() = std::move(hook);
+}
 
 void Guard(const std::function<void()> &handler) {
     try {

@@ -84,6 +84,14 @@ QLineEdit *MakeReadOnlyBox(QWidget *parent, const QRect &place) {
     return box;
 }
 
+// What a screen reader says for a control: its name, then, when asked, its description.
+void Describe(QWidget *widget, const QString &name, const QString &description) {
+    if (!name.isEmpty()) {
+        widget->setAccessibleName(name);
+    }
+    widget->setAccessibleDescription(description);
+}
+
 QToolButton *MakeArrow(Qt::ArrowType arrow, QWidget *parent, const QRect &place) {
     auto *button = new QToolButton(parent);
     button->setArrowType(arrow);
@@ -124,6 +132,10 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
         Dice[i] = new TDie(20, 60 * static_cast<int>(i + 1), ClientArea);
         Dice[i]->hide();
         Dice[i]->raise();
+        // The die names its face and column itself.
+        Describe(Dice[i], QString(),
+                 QStringLiteral("Die %1. Space moves it between the Rolled and the Saved column.")
+                     .arg(i + 1));
     }
 
     setTabOrder(btnRoll, sgScoreDisplay);
@@ -175,6 +187,23 @@ void TfrmNuboMain::BuildMenu() {
     QMenu *miHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     miHelpAbout = miHelp->addAction(QStringLiteral("&About..."));
 
+    // F10 opens the menu bar from the keyboard, as on most desktops; the captions with
+    // an access key open with Alt and that key.
+    auto *menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        const QList<QAction *> menus = menuBar()->actions();
+        if (menus.isEmpty()) {
+            return;
+        }
+        menuBar()->setActiveAction(menus.front());
+        // Opened from the keyboard, the menu starts on its first item, so Enter works.
+        if (QMenu *menu = menus.front()->menu(); menu && !menu->actions().isEmpty()) {
+            menu->setActiveAction(menu->actions().front());
+        }
+    });
+
     connect(NewGame1, &QAction::triggered, this,
             [this] { ErrorBox::Guard([this] { NewGame1Click(); }); });
     connect(Exit1, &QAction::triggered, this,
@@ -197,6 +226,8 @@ void TfrmNuboMain::BuildControls() {
     Fill(panel, QPalette::Window, kSkyBlue);
     panel->hide();
     pnlDicePanel = panel;
+    Describe(pnlDicePanel, QStringLiteral("Dice"),
+             QStringLiteral("The Rolled and the Saved column, with the Roll button."));
 
     lblRolling = MakeColumnLabel(QStringLiteral("Rolled"), pnlDicePanel, QRect(16, 24, 47, 16));
     lblSaved = MakeColumnLabel(QStringLiteral("Saved"), pnlDicePanel, QRect(112, 24, 46, 16));
@@ -204,13 +235,22 @@ void TfrmNuboMain::BuildControls() {
     btnRoll = new QPushButton(QStringLiteral("Roll"), pnlDicePanel);
     btnRoll->setGeometry(0, 401, 177, 33);
     btnRoll->setEnabled(false);
+    // Its name is its caption, which tells what the next press does.
+    Describe(btnRoll, QString(),
+             QStringLiteral("Rolls the dice in the Rolled column, up to three times a turn; "
+                            "PickUp takes up the dice left there for the next roll."));
 
     sgScoreDisplay = new TStringGrid(ClientArea);
     sgScoreDisplay->setGeometry(192, 8, 185, 436);
     sgScoreDisplay->hide();
     sgScoreDisplay->setEnabled(false);
+    Describe(sgScoreDisplay, QStringLiteral("Score card"),
+             QStringLiteral("The current player's card: row, maximum and score. Choose a free "
+                            "row with the arrow keys and press Enter to score it."));
 
     edtNameRoll = MakeReadOnlyBox(ClientArea, QRect(192, 448, 94, 21));
+    Describe(edtNameRoll, QStringLiteral("Player"),
+             QStringLiteral("The player shown with the browser arrows."));
 
     // The spin button of the browser: an up arrow over a down arrow.
     sbRoll = new QWidget(ClientArea);
@@ -218,8 +258,16 @@ void TfrmNuboMain::BuildControls() {
     sbRollUp = MakeArrow(Qt::UpArrow, sbRoll, QRect(0, 0, 17, 10));
     sbRollDown = MakeArrow(Qt::DownArrow, sbRoll, QRect(0, 10, 17, 10));
     sbRoll->hide();
+    Describe(sbRoll, QStringLiteral("Player browser"),
+             QStringLiteral("Shows each player's name and total in turn."));
+    Describe(sbRollUp, QStringLiteral("Previous player"),
+             QStringLiteral("Shows the player before the one shown."));
+    Describe(sbRollDown, QStringLiteral("Next player"),
+             QStringLiteral("Shows the player after the one shown."));
 
     edtScoreRoll = MakeReadOnlyBox(ClientArea, QRect(319, 448, 57, 21));
+    Describe(edtScoreRoll, QStringLiteral("Total"),
+             QStringLiteral("The grand total of the player shown."));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTurnPauseMs);
@@ -301,6 +349,10 @@ void TfrmNuboMain::btnRollClick() {
         RollPhase = rpScore;
         btnRoll->setText(QStringLiteral("Have To Score"));
         btnRoll->setEnabled(false);
+        // Its name is its caption, which tells what the next press does.
+        Describe(btnRoll, QString(),
+                 QStringLiteral("Rolls the dice in the Rolled column, up to three times a turn; "
+                                "PickUp takes up the dice left there for the next roll."));
         RollNumber = 1;
     }
 }
@@ -354,6 +406,9 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
                         QStringLiteral("Ok, game is over"), QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
+        // Read out when the box comes up.
+        box.setAccessibleName(box.windowTitle());
+        box.setAccessibleDescription(box.text());
         box.exec();
         return;
     }
@@ -425,6 +480,10 @@ void TfrmNuboMain::TearDownGame() {
     RollNumber = 1;
     ShowRollCaption();
     btnRoll->setEnabled(false);
+    // Its name is its caption, which tells what the next press does.
+    Describe(btnRoll, QString(),
+             QStringLiteral("Rolls the dice in the Rolled column, up to three times a turn; "
+                            "PickUp takes up the dice left there for the next roll."));
     SelectedPlayers.clear();
     ClearActualColumn();
 }

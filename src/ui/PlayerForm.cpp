@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 std::vector<std::string> SelectedPlayers;
 
@@ -139,6 +140,17 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
     btnRemove = MakeButton(this, "btnRemove", QStringLiteral("Clear Selected"), {104, 266, 81, 18});
     btnRemove->setToolTip(QStringLiteral("Delete Selected Names and Scores!"));
     btnDone = MakeButton(this, "btnDone", QStringLiteral("Done"), {51, 338, 75, 26});
+
+    // A screen reader reads each hint as the control's description, and names the two
+    // controls that have no caption of their own.
+    edtNameEntry->setAccessibleName(QStringLiteral("New player's name"));
+    lstCurrentPlayers->setAccessibleName(Label1->text());
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             edtNameEntry, btnAddToList, lstCurrentPlayers, btnClearAll, btnRemove}) {
+        control->setAccessibleDescription(control->toolTip());
+    }
+    btnDone->setAccessibleDescription(
+        QStringLiteral("Starts a game with the selected players; with none, no game."));
 
     QWidget::setTabOrder(btnDone, lstCurrentPlayers);
     QWidget::setTabOrder(lstCurrentPlayers, edtNameEntry);

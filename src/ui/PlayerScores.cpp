@@ -58,6 +58,9 @@ TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
     sgScores = new QTableWidget(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
     sgScores->setGeometry(8, 8, 169, 289);
+    sgScores->setAccessibleName(QStringLiteral("High scores"));
+    sgScores->setAccessibleDescription(
+        QStringLiteral("Every player with the high score stored when the game was started."));
     QPalette gridPal = sgScores->palette();
     gridPal.setColor(QPalette::Base, kMoneyGreen);
     sgScores->setPalette(gridPal);

@@ -1,0 +1,546 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// Play without a mouse and without sight: every key goes to the control that has the
+// focus (or to the open menu), as the desktop would send it, and what a screen reader
+// hears is read through the accessibility interfaces Qt gives it.
+#include "About.h"
+#include "Die.h"
+#include "ErrorBox.h"
+#include "MainForm.h"
+#include "PlayerForm.h"
+#include "PlayerScores.h"
+#include "Random.h"
+#include "RowTable.h"
+#include "ScoreCard.h"
+#include "SoundCues.h"
+#include "StringGrid.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kFaceFiles = {QStringLiteral("face1.bmp"), QStringLiteral("face2.bmp"),
+                                QStringLiteral("face3.bmp"), QStringLiteral("face4.bmp"),
+                                QStringLiteral("face5.bmp"), QStringLiteral("face6.bmp")};
+
+const std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+
+// Where the desktop sends a key: an open menu first, else the focused control, else the
+// active window itself (before a game nothing in the main window takes the focus).
+QWidget *KeyTarget() {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        return popup;
+    }
+    if (QWidget *focus = QApplication::focusWidget()) {
+        return focus;
+    }
+    return QApplication::activeWindow();
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *target = KeyTarget();
+    QVERIFY2(target, "no control has the keyboard focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The window gets the keyboard: the application has taken the activation, not only the
+// platform window.
+bool BecomesActive(QWidget *window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+QString Name(QObject *object) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+QString Description(QObject *object) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Description) : QStringLiteral("(no interface)");
+}
+
+} // namespace
+
+class TestKeyboard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void controlNamesAndDescriptions_data();
+    void controlNamesAndDescriptions();
+    void everyControlIsNamed();
+    void dieTellsFaceAndColumn();
+    void gridCellsReadable();
+    void messageBoxesReadOut_data();
+    void messageBoxesReadOut();
+    void menuByKeyboard_data();
+    void menuByKeyboard();
+    void keyboardOnlyGame();
+
+private:
+    void MakeWindow();
+    // New Game from the menu with the players added and picked by mouse-free calls; for
+    // the tests that are about what is on show rather than how it got there.
+    void StartGame(const QStringList &names);
+    QWidget *Control(const QString &name) const;
+
+    std::unique_ptr<QTemporaryDir> Folder;
+    QString OldCurrent;
+    std::unique_ptr<TfrmNuboMain> Win;
+    std::unique_ptr<TfrmPlayerEntry> Players;
+    std::unique_ptr<TfrmAboutQuintaro> About;
+    std::unique_ptr<TfrmPlayerScores> Scores;
+    QStringList Errors;
+};
+
+void TestKeyboard::init() {
+    OldCurrent = QDir::currentPath();
+    Errors.clear();
+    ErrorBox::SetHook([this](const QString &message) { Errors << message; });
+}
+
+void TestKeyboard::cleanup() {
+    Scores.reset();
+    About.reset();
+    Win.reset();
+    Players.reset();
+    SelectedPlayers.clear();
+    FaceBitmaps::Free();
+    ErrorBox::SetHook({});
+    QDir::setCurrent(OldCurrent);
+    Folder.reset();
+}
+
+void TestKeyboard::MakeWindow() {
+    Folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(Folder->isValid());
+    QVERIFY(QDir::setCurrent(Folder->path()));
+    for (const QString &file : kFaceFiles) {
+        const QString from = qEnvironmentVariable("QUINTARO_DATA_DIR") + QLatin1Char('/') + file;
+        QVERIFY2(QFile::copy(from, file), qPrintable(from));
+    }
+    FaceBitmaps::Load();
+    Win = std::make_unique<TfrmNuboMain>();
+    Players = std::make_unique<TfrmPlayerEntry>();
+    About = std::make_unique<TfrmAboutQuintaro>();
+    Scores = std::make_unique<TfrmPlayerScores>();
+    Win->SetDialogs(Players.get(), About.get(), Scores.get());
+    Win->show();
+    QVERIFY(BecomesActive(Win.get()));
+    // Sound off: no cue files here, and the tests are about keys, not sounds.
+    Win->Sound()->ToggleAction()->trigger();
+}
+
+void TestKeyboard::StartGame(const QStringList &names) {
+    QTimer::singleShot(0, this, [this, names] {
+        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
+        auto *list = Players->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+        for (const QString &name : names) {
+            entry->setText(name);
+            add->click();
+        }
+        list->selectAll();
+        Players->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
+    });
+    Win->NewGameAction()->trigger();
+    Random::Seed(3);
+    QVERIFY(Win->IsGameActive());
+    // The desktop gives the main window the keyboard again once the dialog is gone.
+    Win->activateWindow();
+    QVERIFY(BecomesActive(Win.get()));
+}
+
+QWidget *TestKeyboard::Control(const QString &name) const {
+    const std::map<QString, QWidget *> controls = {
+        {QStringLiteral("btnRoll"), Win->RollButton()},
+        {QStringLiteral("pnlDicePanel"), Win->DicePanel()},
+        {QStringLiteral("sgScoreDisplay"), Win->ScoreGrid()},
+        {QStringLiteral("edtNameRoll"), Win->NameBox()},
+        {QStringLiteral("edtScoreRoll"), Win->ScoreBox()},
+        {QStringLiteral("sbRoll"), Win->SpinButton()},
+        {QStringLiteral("sbRoll up"), Win->SpinUpButton()},
+        {QStringLiteral("sbRoll down"), Win->SpinDownButton()},
+        {QStringLiteral("Dice[3]"), Win->Die(3)},
+    };
+    const auto found = controls.find(name);
+    if (found != controls.end()) {
+        return found->second;
+    }
+    return Players->findChild<QWidget *>(name);
+}
+
+// ---- What a screen reader hears -------------------------------------------------
+
+void TestKeyboard::controlNamesAndDescriptions_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    // The main window: the caption where a control shows one.
+    QTest::newRow("Roll button") << "btnRoll"
+                                 << "Roll"
+                                 << "Rolls the dice in the Rolled column, up to three times a "
+                                    "turn; PickUp takes up the dice left there for the next roll.";
+    QTest::newRow("dice panel") << "pnlDicePanel"
+                                << "Dice"
+                                << "The Rolled and the Saved column, with the Roll button.";
+    QTest::newRow("score grid") << "sgScoreDisplay"
+                                << "Score card"
+                                << "The current player's card: row, maximum and score. Choose a "
+                                   "free row with the arrow keys and press Enter to score it.";
+    QTest::newRow("name box") << "edtNameRoll"
+                              << "Player"
+                              << "The player shown with the browser arrows.";
+    QTest::newRow("total box") << "edtScoreRoll"
+                               << "Total"
+                               << "The grand total of the player shown.";
+    QTest::newRow("browser") << "sbRoll"
+                             << "Player browser"
+                             << "Shows each player's name and total in turn.";
+    QTest::newRow("browser up") << "sbRoll up"
+                                << "Previous player"
+                                << "Shows the player before the one shown.";
+    QTest::newRow("browser down") << "sbRoll down"
+                                  << "Next player"
+                                  << "Shows the player after the one shown.";
+    QTest::newRow("die") << "Dice[3]"
+                         << "Rolled"
+                         << "Die 3. Space moves it between the Rolled and the Saved column.";
+    // The player dialog: its hints are the descriptions.
+    QTest::newRow("name entry") << "edtNameEntry"
+                                << "New player's name"
+                                << "Enter new players names here.";
+    QTest::newRow("Add Name To List") << "btnAddToList"
+                                      << "Add Name To List"
+                                      << "Click here to add above name to list.";
+    QTest::newRow("player list") << "lstCurrentPlayers"
+                                 << "Player Selection List"
+                                 << "Select players by Ctrl - Click ";
+    QTest::newRow("Clear All") << "btnClearAll"
+                               << "Clear All"
+                               << "Deletes All Names and High Scores!";
+    QTest::newRow("Clear Selected") << "btnRemove"
+                                    << "Clear Selected"
+                                    << "Delete Selected Names and Scores!";
+    QTest::newRow("Done") << "btnDone"
+                          << "Done"
+                          << "Starts a game with the selected players; with none, no game.";
+}
+
+void TestKeyboard::controlNamesAndDescriptions() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    MakeWindow();
+    QWidget *widget = Control(control);
+    QVERIFY2(widget, qPrintable(control));
+    QCOMPARE(Name(widget), name);
+    QCOMPARE(Description(widget), description);
+}
+
+// Whatever can take the focus, in every window, has a name and a description.
+void TestKeyboard::everyControlIsNamed() {
+    MakeWindow();
+    StartGame({QStringLiteral("Ann")});
+    const std::vector<QWidget *> windows = {Win.get(), Players.get(), About.get(), Scores.get()};
+    QStringList unnamed;
+    int checked = 0;
+    for (QWidget *window : windows) {
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<QMenu *>(widget) ||
+                qobject_cast<QMenuBar *>(widget) || widget->focusProxy()) {
+                continue;
+            }
+            // The scroll bars and viewports of lists and grids belong to them.
+            if (widget->parentWidget() && widget->parentWidget()->inherits("QAbstractScrollArea")) {
+                continue;
+            }
+            ++checked;
+            if (Name(widget).isEmpty() || Description(widget).isEmpty()) {
+                unnamed << QStringLiteral("%1 %2 (%3 / %4)")
+                               .arg(QLatin1String(widget->metaObject()->className()),
+                                    widget->objectName(), Name(widget), Description(widget));
+            }
+        }
+    }
+    // The main window's 11, the player dialog's 6, About's button and the score table.
+    QVERIFY(checked >= 19);
+    QCOMPARE(unnamed, QStringList());
+}
+
+void TestKeyboard::dieTellsFaceAndColumn() {
+    MakeWindow();
+    StartGame({QStringLiteral("Ann")});
+    TDie *die = Win->Die(2);
+    QVERIFY(QAccessible::queryAccessibleInterface(die)->state().invisible);
+
+    Win->RollButton()->setFocus();
+    Press(Qt::Key_Space);
+    const QString face = QString::number(die->GetValue());
+    QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
+    QVERIFY(!QAccessible::queryAccessibleInterface(die)->state().invisible);
+
+    die->setFocus();
+    Press(Qt::Key_Space);
+    QCOMPARE(die->GetState(), dsSaved);
+    QCOMPARE(Name(die), face + QStringLiteral(", Saved"));
+    Press(Qt::Key_Space);
+    QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
+    Press(Qt::Key_Space);
+
+    // The turn change brings it back (Unsave) and hides it.
+    Win->ScoreGrid()->setFocus();
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    QVERIFY(QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+    QCOMPARE(die->GetState(), dsHidden);
+    QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
+    QVERIFY(QAccessible::queryAccessibleInterface(die)->state().invisible);
+}
+
+// Every cell a player sees, the name cell and the Actual column included, reads as text.
+void TestKeyboard::gridCellsReadable() {
+    MakeWindow();
+    StartGame({QStringLiteral("Ann")});
+    Win->RollButton()->click();
+    Win->ScoreGrid()->SetCurrentCell(2, RowTable::kChance);
+    QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return);
+    const QString chance = QString::number(Win->Card(0).GetLine(RowTable::kChance).GetScore());
+
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(Win->ScoreGrid());
+    QVERIFY(grid);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface *table = grid->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 18);
+    QCOMPARE(table->columnCount(), 3);
+    const auto cell = [table](int row, int col) {
+        QAccessibleInterface *c = table->cellAt(row, col);
+        return c ? c->text(QAccessible::Name) : QStringLiteral("(none)");
+    };
+    QCOMPARE(cell(0, 0), QStringLiteral("Ann"));
+    QCOMPARE(cell(0, 1), QStringLiteral("Max."));
+    QCOMPARE(cell(0, 2), QStringLiteral("Actual"));
+    QCOMPARE(cell(RowTable::kChance, 0), QStringLiteral("Chance"));
+    QCOMPARE(cell(RowTable::kChance, 1), QStringLiteral("30"));
+    QCOMPARE(cell(RowTable::kChance, 2), chance);
+    QCOMPARE(cell(RowTable::kTotal, 2), chance);
+    QCOMPARE(cell(RowTable::kUpperBonus, 2), QStringLiteral("0"));
+    // The selected row is the one the cursor is on: row 0 after a score.
+    QAccessibleInterface *header = table->cellAt(0, 2);
+    QVERIFY(header->state().selected);
+}
+
+void TestKeyboard::messageBoxesReadOut_data() {
+    QTest::addColumn<bool>("gameOver");
+    QTest::newRow("Ok, game is over") << true;
+    QTest::newRow("error box") << false;
+}
+
+void TestKeyboard::messageBoxesReadOut() {
+    QFETCH(bool, gameOver);
+    QString name;
+    QString description;
+    const auto answer = [this, &name, &description] {
+        QTimer::singleShot(0, this, [&name, &description] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+            name = iface->text(QAccessible::Name);
+            description = iface->text(QAccessible::Description);
+            // The button the keyboard is on answers it.
+            QVERIFY(BecomesActive(box));
+            Press(Qt::Key_Space);
+        });
+    };
+    if (gameOver) {
+        MakeWindow();
+        StartGame({QStringLiteral("Ann")});
+        for (const int row : kScoringRows) {
+            Win->RollButton()->click();
+            Win->ScoreGrid()->SetCurrentCell(2, row);
+            if (row == kScoringRows.back()) {
+                answer();
+            }
+            QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return);
+            if (row != kScoringRows.back()) {
+                QVERIFY(
+                    QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+            }
+        }
+        QVERIFY(Win->IsGameOver());
+        QCOMPARE(name, QStringLiteral("Done"));
+        QCOMPARE(description, QStringLiteral("Ok, game is over"));
+    } else {
+        ErrorBox::SetHook({});
+        answer();
+        ErrorBox::Show(QStringLiteral("File not found"));
+        QCOMPARE(name, ErrorBox::ApplicationTitle());
+        QCOMPARE(description, QStringLiteral("File not found."));
+    }
+}
+
+// ---- The keyboard ---------------------------------------------------------------
+
+void TestKeyboard::menuByKeyboard_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+    const int alt = int(Qt::AltModifier);
+    QTest::newRow("F10, Return: New Game") << QList<int>{Qt::Key_F10, Qt::Key_Return} << "Players";
+    QTest::newRow("F10, N: New Game") << QList<int>{Qt::Key_F10, Qt::Key_N} << "Players";
+    QTest::newRow("F10, Right, Return: Sound")
+        << QList<int>{Qt::Key_F10, Qt::Key_Right, Qt::Key_Return} << "Turn On";
+    QTest::newRow("F10, Right, Right, Return: Scores")
+        << QList<int>{Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return} << "Player Scores";
+    QTest::newRow("Alt+H, A: About") << QList<int>{alt | Qt::Key_H, Qt::Key_A} << "About Quintaro";
+    QTest::newRow("F10, Left, Return: About")
+        << QList<int>{Qt::Key_F10, Qt::Key_Left, Qt::Key_Return} << "About Quintaro";
+}
+
+// expected is the caption of the window the keys open, or the Sound item's new caption.
+void TestKeyboard::menuByKeyboard() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    MakeWindow();
+    Win->Sound()->ToggleAction()->trigger(); // sound on again: the row may turn it off
+    QString opened;
+    QTimer::singleShot(0, this, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    for (int key : keys) {
+        Press(static_cast<Qt::Key>(key & ~Qt::KeyboardModifierMask),
+              static_cast<Qt::KeyboardModifiers>(key & Qt::KeyboardModifierMask));
+    }
+    if (opened.isEmpty()) {
+        opened = Win->Sound()->ToggleAction()->text();
+    }
+    QCOMPARE(opened, expected);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+}
+
+// One player, thirteen turns, the dialog and the closing box, all by keys sent to the
+// focused control. Only the turn timer's tick is delivered directly.
+void TestKeyboard::keyboardOnlyGame() {
+    MakeWindow();
+    QCOMPARE(QApplication::focusWidget() == nullptr ||
+                 QApplication::focusWidget()->window() == Win.get(),
+             true);
+
+    bool picked = false;
+    QTimer::singleShot(0, this, [this, &picked] {
+        QVERIFY(BecomesActive(Players.get()));
+        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
+        auto *list = Players->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+        auto *done = Players->findChild<QPushButton *>(QStringLiteral("btnDone"));
+        QCOMPARE(QApplication::focusWidget(), done);
+        Press(Qt::Key_Tab);
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), entry);
+        QTest::keyClicks(KeyTarget(), QStringLiteral("Kay"));
+        Press(Qt::Key_Tab); // Clear All
+        Press(Qt::Key_Tab); // Clear Selected
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), add);
+        Press(Qt::Key_Space);
+        QCOMPARE(list->count(), 1);
+        Press(Qt::Key_Tab); // Done
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        Press(Qt::Key_Space);
+        QCOMPARE(list->selectedItems().size(), 1);
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), done);
+        picked = true;
+        Press(Qt::Key_Space);
+    });
+    Press(Qt::Key_F10);
+    Press(Qt::Key_N);
+    QVERIFY(picked);
+    QVERIFY(Win->IsGameActive());
+    Random::Seed(9);
+
+    // Tab order: the Roll button first, then the grid. The desktop hands the keyboard
+    // back to the main window when the dialog is gone.
+    Win->activateWindow();
+    QVERIFY(BecomesActive(Win.get()));
+    // Tab reaches the Roll button, wherever the window left the focus.
+    for (int i = 0; i < 12 && QApplication::focusWidget() != Win->RollButton(); ++i) {
+        Press(Qt::Key_Tab);
+    }
+
+    QString boxText;
+    for (std::size_t turn = 0; turn < kScoringRows.size(); ++turn) {
+        QCOMPARE(QApplication::focusWidget(), Win->RollButton());
+        Press(Qt::Key_Space);
+        QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
+        // Back from the Roll button to the last die, saved and brought back by Space.
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), Win->Die(5));
+        Press(Qt::Key_Space);
+        QCOMPARE(Win->Die(5)->GetState(), dsSaved);
+        Press(Qt::Key_Space);
+        QCOMPARE(Win->Die(5)->GetState(), dsRolled);
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Win->RollButton());
+        Press(Qt::Key_Space); // PickUp
+        Press(Qt::Key_Space); // Roll 2
+        QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
+
+        Press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Win->ScoreGrid());
+        const int row = kScoringRows[turn];
+        Press(Qt::Key_Home);
+        for (int r = 0; r < row; ++r) {
+            Press(Qt::Key_Down);
+        }
+        QCOMPARE(Win->GetSelRow(), row);
+        if (turn + 1 == kScoringRows.size()) {
+            QTimer::singleShot(0, this, [&boxText] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                boxText = box->windowTitle() + QLatin1Char('|') + box->text();
+                QVERIFY(BecomesActive(box));
+                Press(Qt::Key_Space);
+            });
+        }
+        Press(Qt::Key_Return);
+        QVERIFY(Win->Card(0).GetLine(row).IsUsed());
+        if (turn + 1 < kScoringRows.size()) {
+            QVERIFY(QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+            QCOMPARE(QApplication::focusWidget(), Win->ScoreGrid());
+            Press(Qt::Key_Tab, Qt::ShiftModifier);
+        }
+    }
+    QVERIFY(Win->IsGameOver());
+    QVERIFY(Win->Card(0).IsComplete());
+    QCOMPARE(boxText, QStringLiteral("Done|Ok, game is over"));
+    QCOMPARE(Errors, QStringList());
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
