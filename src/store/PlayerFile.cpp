@@ -220,7 +220,8 @@ void KeepListedPlayers(TPlayerFiles &files,
 }
 
 void ReadPlayerRecs(const std::function<void()> &prepare,
-                    const std::function<void(const std::string &, std::int32_t)> &onRecord) {
+                    const std::function<void(const std::string &, std::int32_t)> &onRecord,
+                    const std::function<void()> &beforeRecord) {
     TRecordFile roster;
     roster.Bind(kRosterFileName);
     roster.Open();
@@ -229,9 +230,16 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
     TNameStrings names;
     const unsigned char *records;
     while (!roster.AtEnd()) {
+        // The first record of a run is announced before the read that may fail; the
+        // rest of the run is already in memory, each announced just before it is handed on.
+        if (beforeRecord)
+            beforeRecord();
         const std::size_t count = roster.ReadRun(records);
-        for (std::size_t i = 0; i < count; ++i, records += kRecordSize)
+        for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
+            if (i > 0 && beforeRecord)
+                beforeRecord();
             onRecord(names.Of(records), EncodedHighScore(records));
+        }
     }
     roster.Close();
 }

@@ -47,10 +47,13 @@ void ClearPlayers(TPlayerFiles &files);
 void KeepListedPlayers(TPlayerFiles &files,
                        const std::function<std::vector<std::string>()> &removeSelected);
 
-// Every record, in file order: prepare() once the roster is open at record 0, then
-// onRecord(name, highScore) for each record.
+// Every record, in file order: prepare() once the roster is open at record 0, then for
+// each record beforeRecord() (the roster is not at its end: a record is about to be
+// read) and onRecord(name, highScore) once it has been read. A read that fails comes
+// after its beforeRecord and before its onRecord.
 void ReadPlayerRecs(const std::function<void()> &prepare,
-                    const std::function<void(const std::string &, std::int32_t)> &onRecord);
+                    const std::function<void(const std::string &, std::int32_t)> &onRecord,
+                    const std::function<void()> &beforeRecord = {});
 
 // Raises each record's high score to the total of the first card (in card order) with
 // the same name and a greater total. Order and count of records stay.

@@ -88,7 +88,7 @@ TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
 
 // Fills the grid from the roster as it stands. Each filling starts from the grid as
 // designed (2 x 2, empty, no header), so a roster that cannot be opened shows nothing
-// stale, and a failed read leaves the rows read before it.
+// stale, and a failed read leaves the rows read before it and the empty row it was to fill.
 void TfrmPlayerScores::FormCreate() {
     sgScores->clearContents();
     sgScores->setRowCount(2);
@@ -103,14 +103,16 @@ void TfrmPlayerScores::FormCreate() {
                 sgScores->setItem(0, 1, MakeHeaderCell(sgScores, QStringLiteral("High")));
             },
             [this, &row](const std::string &name, std::int32_t highScore) {
-                ++row;
-                if (row + 1 > sgScores->rowCount()) {
-                    sgScores->setRowCount(row + 1);
-                }
                 sgScores->setItem(row, 0,
                                   MakeCell(QString::fromLatin1(
                                       name.data(), static_cast<qsizetype>(name.size()))));
                 sgScores->setItem(row, 1, MakeCell(QString::number(highScore)));
+            },
+            // The row is added before its record is read, so a read that fails leaves
+            // it there, empty, below the rows read before it.
+            [this, &row] {
+                ++row;
+                sgScores->setRowCount(row + 1);
             });
     });
 }

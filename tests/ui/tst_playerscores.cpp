@@ -138,7 +138,8 @@ private Q_SLOTS:
     }
 
     // The third record of the roster cannot be read at the next showing: the two before
-    // it are listed, nothing after it, and the error is shown.
+    // it are listed, the row added for it stays empty, nothing after it, and the error
+    // is shown.
     void readErrorDuringRefillKeepsRowsRead() {
         RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}});
         TfrmPlayerScores dlg;
@@ -156,7 +157,7 @@ private Q_SLOTS:
         dlg.exec();
         QCOMPARE(Messages.size(), 1);
         QVERIFY(!Messages.front().isEmpty());
-        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|1", "Bert|2"}));
+        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|1", "Bert|2", "|"}));
     }
 
     void twentyPlayersScroll() {
