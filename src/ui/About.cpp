@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "About.h"
 #include "AppIcon.h"
+#include "DialogLook.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,12 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-const QColor kSkyBlue(166, 202, 240);
-// The condensed face keeps the texts within the dialog's pixel places; the plain one
-// stands in where it is not installed.
-const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("DejaVu Sans")};
 
 QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
     auto *line = new QLabel(text, parent);
@@ -28,21 +23,11 @@ QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
 } // namespace
 
 TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmAboutQuintaro"));
-    setWindowTitle(QStringLiteral("About Quintaro"));
-    setWindowIcon(AppIcon::Icon());
-    setFixedSize(246, 147);
+    : QDialog(parent, DialogLook::kFixedDialogFlags) {
+    DialogLook::SetUp(*this, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
+                      246, 147);
     move(384, 387);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont font;
-    font.setFamilies(kFontFamilies);
-    font.setPixelSize(11);
-    setFont(font);
+    const QFont font = DialogLook::Font(11);
 
     auto *Label1 = new QLabel(QStringLiteral("Quintaro Version 2.0"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -1,6 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
-#include "AppIcon.h"
+#include "DialogLook.h"
 #include "ErrorBox.h"
 #include "Random.h"
 
@@ -21,11 +21,6 @@ std::vector<std::string> SelectedPlayers;
 
 namespace {
 
-const QColor kSkyBlue(166, 202, 240);
-// The condensed face keeps the texts within the dialog's pixel places; the plain one
-// stands in where it is not installed.
-const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("DejaVu Sans")};
 constexpr std::size_t kNameLength = 30;
 constexpr int kItemHeight = 13;
 constexpr int kNameRole = Qt::UserRole;
@@ -88,22 +83,10 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
 
 } // namespace
 
-TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmPlayerEntry"));
-    setWindowTitle(QStringLiteral("Players"));
-    setWindowIcon(AppIcon::Icon());
-    setFixedSize(190, 381);
+TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent) : QDialog(parent, DialogLook::kFixedDialogFlags) {
+    DialogLook::SetUp(*this, QStringLiteral("frmPlayerEntry"), QStringLiteral("Players"), 190, 381);
     move(269, 397);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont font;
-    font.setFamilies(kFontFamilies);
-    font.setPixelSize(11);
-    setFont(font);
+    const QFont font = DialogLook::Font(11);
 
     edtNameEntry = new QLineEdit(this);
     edtNameEntry->setObjectName(QStringLiteral("edtNameEntry"));

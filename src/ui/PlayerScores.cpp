@@ -1,6 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerScores.h"
-#include "AppIcon.h"
+#include "DialogLook.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 
@@ -13,12 +13,6 @@
 
 namespace {
 
-const QColor kSkyBlue(166, 202, 240);
-// The condensed face keeps the texts within the dialog's pixel places; the plain one
-// stands in where it is not installed.
-const QStringList kFontFamilies{QStringLiteral("DejaVu Sans Condensed"),
-                                QStringLiteral("DejaVu Sans")};
-const QColor kMoneyGreen(192, 220, 192);
 constexpr int kDefaultColWidth = 64;
 constexpr int kNameColWidth = 100;
 constexpr int kRowHeight = 24;
@@ -40,29 +34,19 @@ QTableWidgetItem *MakeHeaderCell(const QTableWidget *grid, const QString &text) 
 } // namespace
 
 TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmPlayerScores"));
-    setWindowTitle(QStringLiteral("Player Scores"));
-    setWindowIcon(AppIcon::Icon());
-    setFixedSize(186, 309);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    QFont font;
-    font.setFamilies(kFontFamilies);
-    font.setPixelSize(11);
-    setFont(font);
+    : QDialog(parent, DialogLook::kFixedDialogFlags) {
+    DialogLook::SetUp(*this, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"),
+                      186, 309);
+    const QFont font = DialogLook::Font(11);
 
     sgScores = new QTableWidget(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
     sgScores->setGeometry(8, 8, 169, 289);
     sgScores->setAccessibleName(QStringLiteral("High scores"));
     sgScores->setAccessibleDescription(
-        QStringLiteral("Every player with the high score stored when the game was started."));
+        QStringLiteral("Every player in the roster with their high score."));
     QPalette gridPal = sgScores->palette();
-    gridPal.setColor(QPalette::Base, kMoneyGreen);
+    gridPal.setColor(QPalette::Base, DialogLook::kMoneyGreen);
     sgScores->setPalette(gridPal);
     QFont gridFont = font;
     gridFont.setPixelSize(13);
