@@ -5,6 +5,7 @@
 #include "About.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -17,32 +18,23 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
-#include <array>
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
-const QStringList kFaceFiles = {QStringLiteral("face1.bmp"), QStringLiteral("face2.bmp"),
-                                QStringLiteral("face3.bmp"), QStringLiteral("face4.bmp"),
-                                QStringLiteral("face5.bmp"), QStringLiteral("face6.bmp")};
-
-const std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+using GameFolder::kScoringRows;
 
 // Where the desktop sends a key: an open menu first, else the focused control, else the
 // active window itself (before a game nothing in the main window takes the focus).
@@ -80,7 +72,7 @@ QString Description(QObject *object) {
 
 } // namespace
 
-class TestKeyboard : public QObject {
+class TestKeyboard : public QObject, private GameFolder::TGame {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -104,48 +96,22 @@ private:
     // the tests that are about what is on show rather than how it got there.
     void StartGame(const QStringList &names);
     QWidget *Control(const QString &name) const;
-
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldCurrent;
-    std::unique_ptr<TfrmNuboMain> Win;
-    std::unique_ptr<TfrmPlayerEntry> Players;
-    std::unique_ptr<TfrmAboutQuintaro> About;
-    std::unique_ptr<TfrmPlayerScores> Scores;
-    QStringList Errors;
 };
 
 void TestKeyboard::init() {
-    OldCurrent = QDir::currentPath();
-    Errors.clear();
-    ErrorBox::SetHook([this](const QString &message) { Errors << message; });
+    Prepare();
 }
 
 void TestKeyboard::cleanup() {
-    Scores.reset();
-    About.reset();
-    Win.reset();
-    Players.reset();
-    SelectedPlayers.clear();
-    FaceBitmaps::Free();
-    ErrorBox::SetHook({});
-    QDir::setCurrent(OldCurrent);
-    Folder.reset();
+    TearDown();
 }
 
 void TestKeyboard::MakeWindow() {
-    Folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(Folder->isValid());
-    QVERIFY(QDir::setCurrent(Folder->path()));
-    for (const QString &file : kFaceFiles) {
-        const QString from = qEnvironmentVariable("QUINTARO_DATA_DIR") + QLatin1Char('/') + file;
-        QVERIFY2(QFile::copy(from, file), qPrintable(from));
+    QVERIFY(EnterFreshFolder());
+    for (const QString &file : GameFolder::kFaceFiles) {
+        GameFolder::CopyData(file);
     }
-    FaceBitmaps::Load();
-    Win = std::make_unique<TfrmNuboMain>();
-    Players = std::make_unique<TfrmPlayerEntry>();
-    About = std::make_unique<TfrmAboutQuintaro>();
-    Scores = std::make_unique<TfrmPlayerScores>();
-    Win->SetDialogs(Players.get(), About.get(), Scores.get());
+    MakeWindows(GameFolder::TDialogs::All);
     Win->show();
     QVERIFY(BecomesActive(Win.get()));
     // Sound off: no cue files here, and the tests are about keys, not sounds.

@@ -5,6 +5,7 @@
 #include "About.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -16,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +24,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -40,12 +39,7 @@
 
 namespace {
 
-const QStringList kFaceFiles = {QStringLiteral("face1.bmp"), QStringLiteral("face2.bmp"),
-                                QStringLiteral("face3.bmp"), QStringLiteral("face4.bmp"),
-                                QStringLiteral("face5.bmp"), QStringLiteral("face6.bmp")};
-
-// The thirteen scoring rows in the order a test fills a card.
-const std::vector<int> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+using GameFolder::kScoringRows;
 
 // The high score stored for name in the roster, read from the file's own bytes.
 std::optional<std::int32_t> StoredHighScore(const std::string &name) {
@@ -78,7 +72,7 @@ struct TBoxSeen {
 
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainForm : public QObject, private GameFolder::TGame {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -113,7 +107,6 @@ private:
     // Copies the faces (and the cues, unless left out) into a fresh current folder and
     // makes the window with its player dialog.
     void MakeWindow(const QStringList &leaveOut = {});
-    void CopyData(const QString &file);
     // Runs New Game from the menu; the dialog adds the names and picks them, in list
     // order. An empty list picks nobody. Seeds the dice afterwards.
     void NewGame(const QStringList &names, std::uint32_t seed = 1);
@@ -128,50 +121,25 @@ private:
     // Arranges for the next modal box to be recorded and closed with OK.
     void AnswerNextBox(TBoxSeen &seen);
     QString Cell(int col, int row) const;
-
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldCurrent;
-    std::unique_ptr<TfrmNuboMain> Win;
-    std::unique_ptr<TfrmPlayerEntry> Players;
-    QStringList Errors;
 };
 
 void TestMainForm::init() {
-    OldCurrent = QDir::currentPath();
-    Errors.clear();
-    ErrorBox::SetHook([this](const QString &message) { Errors << message; });
+    Prepare();
 }
 
 void TestMainForm::cleanup() {
-    Win.reset();
-    Players.reset();
-    SelectedPlayers.clear();
-    FaceBitmaps::Free();
-    ErrorBox::SetHook({});
-    QDir::setCurrent(OldCurrent);
-    Folder.reset();
-}
-
-void TestMainForm::CopyData(const QString &file) {
-    const QString from = qEnvironmentVariable("QUINTARO_DATA_DIR") + QLatin1Char('/') + file;
-    QVERIFY2(QFile::copy(from, file), qPrintable(from));
+    TearDown();
 }
 
 void TestMainForm::MakeWindow(const QStringList &leaveOut) {
-    Folder = std::make_unique<QTemporaryDir>();
-    QVERIFY(Folder->isValid());
-    QVERIFY(QDir::setCurrent(Folder->path()));
-    QStringList files = kFaceFiles;
-    files << QStringLiteral("dice.wav") << QStringLiteral("ding.wav");
-    for (const QString &file : files) {
+    QVERIFY(EnterFreshFolder());
+    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
         if (!leaveOut.contains(file)) {
-            CopyData(file);
+            GameFolder::CopyData(file);
         }
     }
-    FaceBitmaps::Load();
-    Win = std::make_unique<TfrmNuboMain>();
-    Players = std::make_unique<TfrmPlayerEntry>();
-    Win->SetDialogs(Players.get(), nullptr, nullptr);
+    // Without About and Scores: the test that opens them hands over its own.
+    MakeWindows(GameFolder::TDialogs::PlayerOnly);
     Win->show();
     QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
 }

@@ -13,6 +13,7 @@
 #include "About.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -25,7 +26,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -33,7 +33,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -42,7 +41,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -51,11 +49,7 @@
 
 namespace {
 
-const QStringList kFaceFiles = {QStringLiteral("face1.bmp"), QStringLiteral("face2.bmp"),
-                                QStringLiteral("face3.bmp"), QStringLiteral("face4.bmp"),
-                                QStringLiteral("face5.bmp"), QStringLiteral("face6.bmp")};
-
-const std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+using GameFolder::kScoringRows;
 
 constexpr int kDefaultActions = 5000;
 constexpr std::uint32_t kDefaultSeed = 20240607;
@@ -307,7 +301,7 @@ struct TFailure {
 } // namespace
 
 // Runs one storm on a fresh window in a fresh folder and checks after each step.
-class TSoakRun : public QObject {
+class TSoakRun : public QObject, private GameFolder::TGame {
     Q_OBJECT
 public:
     TSoakRun();
@@ -332,12 +326,6 @@ private:
     void Snapshot();
     QListWidget *List() const;
 
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldCurrent;
-    std::unique_ptr<TfrmNuboMain> Win;
-    std::unique_ptr<TfrmPlayerEntry> Players;
-    std::unique_ptr<TfrmAboutQuintaro> About;
-    std::unique_ptr<TfrmPlayerScores> Scores;
     QTimer Driver;
     bool IsReady = false;
 
@@ -346,10 +334,9 @@ private:
     std::size_t NextOp = 0;
     bool TickInModal = false;
 
-    // Modal message boxes seen during the current step.
+    // Modal message boxes seen during the current step; the error boxes raised
+    // during it are in Errors.
     QStringList Boxes;
-    // Error boxes raised during the current step.
-    QStringList Errors;
     bool SoundOnBefore = false;
 
     // The harness's own record of the game.
@@ -368,24 +355,16 @@ private:
 };
 
 TSoakRun::TSoakRun() {
-    OldCurrent = QDir::currentPath();
-    Folder = std::make_unique<QTemporaryDir>();
-    if (!Folder->isValid() || !QDir::setCurrent(Folder->path())) {
+    Prepare();
+    if (!EnterFreshFolder()) {
         return;
     }
-    for (const QString &file : kFaceFiles) {
-        const QString from = qEnvironmentVariable("QUINTARO_DATA_DIR") + QLatin1Char('/') + file;
-        if (!QFile::copy(from, file)) {
+    for (const QString &file : GameFolder::kFaceFiles) {
+        if (!QFile::copy(GameFolder::DataFile(file), file)) {
             return;
         }
     }
-    ErrorBox::SetHook([this](const QString &message) { Errors << message; });
-    FaceBitmaps::Load();
-    Win = std::make_unique<TfrmNuboMain>();
-    Players = std::make_unique<TfrmPlayerEntry>();
-    About = std::make_unique<TfrmAboutQuintaro>();
-    Scores = std::make_unique<TfrmPlayerScores>();
-    Win->SetDialogs(Players.get(), About.get(), Scores.get());
+    MakeWindows(GameFolder::TDialogs::All);
     Win->show();
     if (!QTest::qWaitForWindowExposed(Win.get())) {
         return;
@@ -401,14 +380,7 @@ TSoakRun::TSoakRun() {
 
 TSoakRun::~TSoakRun() {
     Driver.stop();
-    Scores.reset();
-    About.reset();
-    Win.reset();
-    Players.reset();
-    SelectedPlayers.clear();
-    FaceBitmaps::Free();
-    ErrorBox::SetHook({});
-    QDir::setCurrent(OldCurrent);
+    TearDown();
 }
 
 QListWidget *TSoakRun::List() const {
