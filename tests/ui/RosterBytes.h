@@ -1,13 +1,19 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "ErrorBox.h"
+#include "RecordFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +89,35 @@ public:
 private:
     QTemporaryDir Dir;
     QString Old;
+};
+
+// What every case against the roster file needs: a fresh work folder, the error boxes
+// collected in Messages, and afterwards the roster code's fault hook cleared and its
+// buffer size as it was at RememberBuffer() (a case may shrink it to reach a seam).
+class TRosterCase {
+protected:
+    void RememberBuffer() { DefaultBuffer = RecordFaults::BufferRecords(); }
+
+    bool BeginCase() {
+        Work = std::make_unique<TWorkDir>();
+        if (!Work->IsValid()) {
+            return false;
+        }
+        Messages.clear();
+        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
+        return true;
+    }
+
+    void EndCase() {
+        RecordFaults::SetHook({});
+        RecordFaults::SetBufferRecords(DefaultBuffer);
+        ErrorBox::SetHook({});
+        Work.reset();
+    }
+
+    std::unique_ptr<TWorkDir> Work;
+    QStringList Messages;
+    std::size_t DefaultBuffer = 0;
 };
 
 } // namespace RosterBytes

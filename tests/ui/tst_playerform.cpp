@@ -15,7 +15,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <memory>
 
 using RosterBytes::Rec;
 using Recs = std::vector<Rec>;
@@ -113,10 +112,8 @@ const Recs kFive{{"Anna", 10}, {"Bert", 20}, {"Cleo", 30}, {"Dora", 40}, {"Emil"
 
 // The player selection dialog driven through its real widgets, against a roster file in
 // a fresh directory for each case.
-class TestPlayerForm : public QObject {
+class TestPlayerForm : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
-    std::unique_ptr<RosterBytes::TWorkDir> Work;
-    QStringList Messages;
 
     // Shows the dialog and waits until it is the active window, as New Game leaves it.
     static bool ShowActive(TfrmPlayerEntry &dlg) {
@@ -124,23 +121,15 @@ class TestPlayerForm : public QObject {
         return QTest::qWaitForWindowActive(&dlg);
     }
 
-    std::size_t DefaultBuffer = 0;
-
 private Q_SLOTS:
-    void initTestCase() { DefaultBuffer = RecordFaults::BufferRecords(); }
+    void initTestCase() { RememberBuffer(); }
     void init() {
-        Work = std::make_unique<RosterBytes::TWorkDir>();
-        QVERIFY(Work->IsValid());
-        Messages.clear();
-        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
+        QVERIFY(BeginCase());
         SelectedPlayers.clear();
     }
     void cleanup() {
-        RecordFaults::SetHook({});
-        RecordFaults::SetBufferRecords(DefaultBuffer);
-        ErrorBox::SetHook({});
         SelectedPlayers.clear();
-        Work.reset();
+        EndCase();
     }
 
     void startUp_data() {

@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <memory>
 
 using RosterBytes::Rec;
 using Recs = std::vector<Rec>;
@@ -42,27 +41,13 @@ QStringList Rows(TfrmPlayerScores &dlg) {
 } // namespace
 
 // The high-score table, filled from a roster file in a fresh directory for each case.
-class TestPlayerScores : public QObject {
+class TestPlayerScores : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
-    std::unique_ptr<RosterBytes::TWorkDir> Work;
-    QStringList Messages;
-
-    std::size_t DefaultBuffer = 0;
 
 private Q_SLOTS:
-    void initTestCase() { DefaultBuffer = RecordFaults::BufferRecords(); }
-    void init() {
-        Work = std::make_unique<RosterBytes::TWorkDir>();
-        QVERIFY(Work->IsValid());
-        Messages.clear();
-        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
-    }
-    void cleanup() {
-        RecordFaults::SetHook({});
-        RecordFaults::SetBufferRecords(DefaultBuffer);
-        ErrorBox::SetHook({});
-        Work.reset();
-    }
+    void initTestCase() { RememberBuffer(); }
+    void init() { QVERIFY(BeginCase()); }
+    void cleanup() { EndCase(); }
 
     void filledAtCreation_data() {
         QTest::addColumn<Recs>("roster");
