@@ -282,15 +282,18 @@ int StepStat(const std::string &path, int fd, struct stat &st, int &err) {
     return 0;
 }
 
-// Reads up to n bytes at off. Stops early at the end of the file, or once at least
-// `enough` bytes are in (a regular file gives all it has in one call). Returns the
-// number of bytes read, or -1.
-long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n, std::int64_t off,
-            std::size_t enough, int &err) {
-    std::size_t got = 0;
-    while (got < n) {
-        const TFault fault = Ask(TStep::Read, path);
-        std::size_t ask = n - got;
+// The seam's part in one pread or pwrite, call(ask), of the `left` bytes still to go. The
+// seam is asked before every call: a fault fails at once, a partial fault (with more
+// than one byte left) halves the request and leaves its errno in faultAfter, to fail
+// with once the bytes that did go through are counted. A call broken off by a signal
+// is made again, after a fresh question to the seam. Returns what the call returned, or
+// -1 with err.
+template <typename TCall>
+ssize_t StepTransfer(TStep step, const std::string &path, std::size_t left, TCall call,
+                     int &faultAfter, int &err) {
+    for (;;) {
+        const TFault fault = Ask(step, path);
+        std::size_t ask = left;
         if (fault.Errno != 0) {
             if (!fault.Partial || ask / 2 == 0) {
                 err = fault.Errno;
@@ -298,17 +301,38 @@ long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n, 
             }
             ask /= 2;
         }
-        const ssize_t r =
-            ::pread(fd, buf + got, ask, static_cast<off_t>(off) + static_cast<off_t>(got));
+        const ssize_t r = call(ask);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             err = errno;
             return -1;
         }
+        faultAfter = fault.Errno;
+        return r;
+    }
+}
+
+// Reads up to n bytes at off. Stops early at the end of the file, or once at least
+// `enough` bytes are in (a regular file gives all it has in one call). Returns the
+// number of bytes read, or -1.
+long ReadAt(const std::string &path, int fd, unsigned char *buf, std::size_t n, std::int64_t off,
+            std::size_t enough, int &err) {
+    std::size_t got = 0;
+    while (got < n) {
+        int faultAfter = 0;
+        const ssize_t r = StepTransfer(
+            TStep::Read, path, n - got,
+            [&](std::size_t ask) {
+                return ::pread(fd, buf + got, ask,
+                               static_cast<off_t>(off) + static_cast<off_t>(got));
+            },
+            faultAfter, err);
+        if (r < 0)
+            return -1;
         got += static_cast<std::size_t>(r);
-        if (fault.Errno != 0) {
-            err = fault.Errno;
+        if (faultAfter != 0) {
+            err = faultAfter;
             return -1;
         }
         if (r == 0 || got >= enough)
@@ -323,30 +347,23 @@ int WriteAt(const std::string &path, int fd, const unsigned char *buf, std::size
             std::int64_t off, std::size_t &done, int &err) {
     done = 0;
     while (done < n) {
-        const TFault fault = Ask(TStep::Write, path);
-        std::size_t ask = n - done;
-        if (fault.Errno != 0) {
-            if (!fault.Partial || ask / 2 == 0) {
-                err = fault.Errno;
-                return -1;
-            }
-            ask /= 2;
-        }
-        const ssize_t r =
-            ::pwrite(fd, buf + done, ask, static_cast<off_t>(off) + static_cast<off_t>(done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
+        int faultAfter = 0;
+        const ssize_t r = StepTransfer(
+            TStep::Write, path, n - done,
+            [&](std::size_t ask) {
+                return ::pwrite(fd, buf + done, ask,
+                                static_cast<off_t>(off) + static_cast<off_t>(done));
+            },
+            faultAfter, err);
+        if (r < 0)
             return -1;
-        }
         if (r == 0) {
             err = 0;
             return -1;
         }
         done += static_cast<std::size_t>(r);
-        if (fault.Errno != 0) {
-            err = fault.Errno;
+        if (faultAfter != 0) {
+            err = faultAfter;
             return -1;
         }
     }
