@@ -108,6 +108,18 @@ protected:
         return true;
     }
 
+    // From here on the record layer's nth read fails with err.
+    static void FailRead(int nth, int err) {
+        RecordFaults::SetHook(
+            [nth, err, reads = 0](RecordFaults::TStep step, const std::string &) mutable {
+                RecordFaults::TFault fault;
+                if (step == RecordFaults::TStep::Read && ++reads == nth) {
+                    fault.Errno = err;
+                }
+                return fault;
+            });
+    }
+
     void EndCase() {
         RecordFaults::SetHook({});
         RecordFaults::SetBufferRecords(DefaultBuffer);

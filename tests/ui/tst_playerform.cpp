@@ -162,14 +162,7 @@ private Q_SLOTS:
     void startUpReadError() {
         RosterBytes::Write(kFive);
         RecordFaults::SetBufferRecords(1);
-        int reads = 0;
-        RecordFaults::SetHook([&reads](RecordFaults::TStep step, const std::string &) {
-            RecordFaults::TFault fault;
-            if (step == RecordFaults::TStep::Read && ++reads == 3) {
-                fault.Errno = EIO;
-            }
-            return fault;
-        });
+        FailRead(3, EIO);
         TfrmPlayerEntry dlg;
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
         QCOMPARE(Messages.size(), 1);

@@ -130,14 +130,7 @@ private Q_SLOTS:
         TfrmPlayerScores dlg;
         QCOMPARE(Grid(dlg)->rowCount(), 5);
         RecordFaults::SetBufferRecords(1); // one read per record
-        int reads = 0;
-        RecordFaults::SetHook([&reads](RecordFaults::TStep step, const std::string &) {
-            RecordFaults::TFault fault;
-            if (step == RecordFaults::TStep::Read && ++reads == 3) {
-                fault.Errno = EIO;
-            }
-            return fault;
-        });
+        FailRead(3, EIO);
         QTimer::singleShot(0, [&] { dlg.close(); });
         dlg.exec();
         QCOMPARE(Messages.size(), 1);
