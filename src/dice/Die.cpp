@@ -59,6 +59,54 @@ bool PixelsComplete(const QByteArray &data) {
     return data.size() >= std::int64_t(offBits) + rowBytes * rows;
 }
 
+// The shipped faces are uncompressed 24-bit bitmaps with the common 40-byte header.
+// Those are decoded here, into the very picture the bitmap reader would make: going
+// through QImageReader would first have Qt look for and load every image-format plugin
+// on the system, which costs more than the six pictures themselves, before the first
+// window. Any other kind of file (other depths, compression, newer headers, odd
+// offsets, or not a bitmap at all) returns a null image and is left to the reader, so
+// what is accepted and what is refused stays the reader's decision. The caller has
+// made sure the pixel data is complete.
+QImage DecodePlainBitmap(const QByteArray &data) {
+    constexpr int kFileHeader = 14;
+    constexpr std::uint32_t kInfoHeader = 40;
+    constexpr std::int64_t kMaxSide = 16384;
+    if (data.size() < kFileHeader + std::int64_t(kInfoHeader) || !data.startsWith("BM") ||
+        Le(data, kFileHeader, 4) != kInfoHeader)
+        return QImage();
+    const std::uint32_t offBits = Le(data, 10, 4);
+    const std::int64_t width = static_cast<std::int32_t>(Le(data, 18, 4));
+    const std::int64_t height = static_cast<std::int32_t>(Le(data, 22, 4));
+    const std::uint32_t planes = Le(data, 26, 2);
+    const std::uint32_t bpp = Le(data, 28, 2);
+    const std::uint32_t compression = Le(data, 30, 4);
+    const std::uint32_t colours = Le(data, 46, 4);
+    const std::int64_t rows = height < 0 ? -height : height;
+    if (planes != 1 || bpp != 24 || compression != 0 || colours != 0 ||
+        offBits < kFileHeader + kInfoHeader || width <= 0 || width > kMaxSide || rows == 0 ||
+        rows > kMaxSide)
+        return QImage();
+    const std::int64_t rowBytes = (width * 24 + 31) / 32 * 4;
+    if (data.size() < std::int64_t(offBits) + rowBytes * rows)
+        return QImage();
+
+    QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    image.setDotsPerMeterX(static_cast<std::int32_t>(Le(data, 38, 4)));
+    image.setDotsPerMeterY(static_cast<std::int32_t>(Le(data, 42, 4)));
+    const auto *pixels = reinterpret_cast<const std::uint8_t *>(data.constData()) + offBits;
+    for (std::int64_t r = 0; r < rows; ++r) {
+        // Rows are stored bottom-up unless the height is negative.
+        const std::uint8_t *in = pixels + r * rowBytes;
+        auto *out = reinterpret_cast<QRgb *>(
+            image.scanLine(static_cast<int>(height < 0 ? r : rows - 1 - r)));
+        for (std::int64_t x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    return image;
+}
+
 } // namespace
 
 TDie::TDie(int left, int top, QWidget *parent) : QPushButton(parent), HomeLeft(left) {
@@ -147,18 +195,21 @@ void Load() {
                                  file.errorString().toStdString());
         const QByteArray data = file.readAll();
         file.close();
-        QBuffer buffer;
-        buffer.setData(data);
-        // Only a Windows bitmap will do, whatever the content looks like.
-        QImageReader reader(&buffer, "bmp");
-        reader.setDecideFormatFromContent(false);
         if (!PixelsComplete(data))
             throw EFaceLoadError(name.toStdString() +
                                  " is not a valid bitmap: its pixel data is cut short");
-        QImage face = reader.read();
-        if (face.isNull())
-            throw EFaceLoadError(name.toStdString() +
-                                 " is not a valid bitmap: " + reader.errorString().toStdString());
+        QImage face = DecodePlainBitmap(data);
+        if (face.isNull()) {
+            QBuffer buffer;
+            buffer.setData(data);
+            // Only a Windows bitmap will do, whatever the content looks like.
+            QImageReader reader(&buffer, "bmp");
+            reader.setDecideFormatFromContent(false);
+            face = reader.read();
+            if (face.isNull())
+                throw EFaceLoadError(name.toStdString() + " is not a valid bitmap: " +
+                                     reader.errorString().toStdString());
+        }
         Faces[k - 1] = std::move(face);
     }
 }

@@ -7,14 +7,17 @@
 
 #include "Die.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -57,6 +60,42 @@ private:
     int Fd = -1;
     int Watch = -1;
 };
+
+// A 24-bit Windows bitmap with the 40-byte header, written field by field so that
+// the cases the game's own writer never makes (top-down rows, a gap before the
+// pixels) can be had too. The pixels are a pattern that tells every row and column
+// and every colour channel apart.
+QByteArray Bitmap24(int width, int height, int gap, std::int32_t dotsPerMeter) {
+    const int rows = height < 0 ? -height : height;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const int offBits = 14 + 40 + gap;
+    QByteArray out(offBits + rowBytes * rows, '\0');
+    auto put = [&out](int at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, static_cast<std::uint32_t>(out.size()), 4);
+    put(10, static_cast<std::uint32_t>(offBits), 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, static_cast<std::uint32_t>(rowBytes * rows), 4);
+    put(38, static_cast<std::uint32_t>(dotsPerMeter), 4);
+    put(42, static_cast<std::uint32_t>(dotsPerMeter), 4);
+    for (int r = 0; r < rows; ++r) {
+        for (int x = 0; x < width; ++x) {
+            const int at = offBits + r * rowBytes + 3 * x;
+            out[at] = static_cast<char>(10 + x);          // blue
+            out[at + 1] = static_cast<char>(100 + r);     // green
+            out[at + 2] = static_cast<char>(200 + x + r); // red
+        }
+    }
+    return out;
+}
 
 QStringList FaceNames(int from, int to) {
     QStringList names;
@@ -154,6 +193,52 @@ private Q_SLOTS:
             QCOMPARE(FaceBitmaps::Face(k).isNull(), !loaded);
             if (loaded)
                 QCOMPARE(FaceBitmaps::Face(k).size(), QSize(48, 48));
+        }
+    }
+
+    // Whatever the loader makes of a face is the picture Qt's own bitmap reader makes
+    // of that file: the same size, format, pixels and resolution.
+    void sameAsBitmapReader_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: the shipped face
+        QTest::addColumn<QSize>("size");
+
+        QTest::newRow("shipped face") << QByteArray() << QSize(48, 48);
+        QTest::newRow("rows padded") << Bitmap24(5, 3, 0, 2835) << QSize(5, 3);
+        QTest::newRow("one pixel") << Bitmap24(1, 1, 0, 0) << QSize(1, 1);
+        QTest::newRow("top-down rows") << Bitmap24(7, -4, 0, 3780) << QSize(7, 4);
+        QTest::newRow("gap before pixels") << Bitmap24(6, 2, 10, 2835) << QSize(6, 2);
+        QImage indexed(9, 5, QImage::Format_Indexed8);
+        indexed.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(7, 250, 9)});
+        for (int y = 0; y < indexed.height(); ++y)
+            for (int x = 0; x < indexed.width(); ++x)
+                indexed.setPixel(x, y, static_cast<uint>((x + y) % 3));
+        QByteArray eightBit;
+        QBuffer buffer(&eightBit);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(indexed.save(&buffer, "BMP"));
+        QTest::newRow("8-bit with a palette") << eightBit << QSize(9, 5);
+    }
+
+    void sameAsBitmapReader() {
+        QFETCH(QByteArray, content);
+        QFETCH(QSize, size);
+
+        if (!content.isEmpty()) {
+            QFile f(QStringLiteral("face2.bmp"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(content), qint64(content.size()));
+        }
+        FaceBitmaps::Load();
+        for (int k : {1, 2}) {
+            QImageReader reader(QStringLiteral("face%1.bmp").arg(k), "bmp");
+            const QImage expected = reader.read();
+            QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
+            const QImage &face = FaceBitmaps::Face(k);
+            QCOMPARE(face.format(), expected.format());
+            QCOMPARE(face.size(), k == 2 ? size : QSize(48, 48));
+            QCOMPARE(face, expected);
+            QCOMPARE(face.dotsPerMeterX(), expected.dotsPerMeterX());
+            QCOMPARE(face.dotsPerMeterY(), expected.dotsPerMeterY());
         }
     }
 
