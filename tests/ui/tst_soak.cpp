@@ -1075,8 +1075,8 @@ private Q_SLOTS:
     void shrunkStorms();
 };
 
-// Short storms kept from shrinking, for the faults they found when the mends they
-// guard were taken out, and for the corners they reach.
+// Short storms kept from shrinking: each one found a fault when a guard of the turn flow
+// was taken out, or reaches a corner of the game the random storm seldom does.
 void TestSoak::shrunkStorms_data() {
     QTest::addColumn<TStorm>("storm");
     QTest::addColumn<int>("gamesOver");
