@@ -2,13 +2,14 @@
 #include "SoundCues.h"
 
 #include <QAction>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
 #include <QBuffer>
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
+#include <QMediaDevices>
 
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ std::uint32_t U32(const char *p) {
 
 // A RIFF/WAVE file of uncompressed PCM: the sample format and the sample bytes.
 struct TWave {
-    TSampleFormat Format;
+    QAudioFormat Format;
     QByteArray Samples;
 };
 
@@ -78,16 +79,27 @@ TWave ParseWave(const QString &fileName, const QByteArray &bytes) {
             if (!haveFormat) {
                 Fail(fileName, QStringLiteral("the wave file is damaged (sound before format)"));
             }
-            if (bits != 8 && bits != 16 && bits != 32) {
+            QAudioFormat::SampleFormat sampleFormat = QAudioFormat::Unknown;
+            switch (bits) {
+            case 8:
+                sampleFormat = QAudioFormat::UInt8;
+                break;
+            case 16:
+                sampleFormat = QAudioFormat::Int16;
+                break;
+            case 32:
+                sampleFormat = QAudioFormat::Int32;
+                break;
+            default:
                 Fail(fileName, QStringLiteral("%1-bit samples cannot be played").arg(bits));
             }
             if (channels == 0 || rate == 0) {
                 Fail(fileName, QStringLiteral("the wave file is damaged (no channels or rate)"));
             }
             TWave wave;
-            wave.Format.Channels = channels;
-            wave.Format.Rate = static_cast<int>(rate);
-            wave.Format.Bits = bits;
+            wave.Format.setChannelCount(channels);
+            wave.Format.setSampleRate(static_cast<int>(rate));
+            wave.Format.setSampleFormat(sampleFormat);
             // A writer that streamed the file may leave the size too large: play what is
             // there, in whole frames.
             qsizetype length = qMin<qsizetype>(chunkSize, available);
@@ -102,28 +114,15 @@ TWave ParseWave(const QString &fileName, const QByteArray &bytes) {
                               : QStringLiteral("the wave file is damaged (no format)"));
 }
 
-// The audio output from the module next to the program, loaded once, at the first cue,
-// and never unloaded. Null when the module cannot be loaded: the cues then play
-// nothing, as on a machine without audio.
-IAudioOut *MakeAudioOut() {
-    static const TMakeAudioOut make = [] {
-        QLibrary module(QDir(QCoreApplication::applicationDirPath())
-                            .filePath(QStringLiteral("quintaro_audio")));
-        return reinterpret_cast<TMakeAudioOut>(module.resolve("QuintaroMakeAudioOut"));
-    }();
-    return make ? make() : nullptr;
-}
-
 } // namespace
 
-// The decoded cue and, once it has been played, the output that plays it. The output
-// is made at the first Play so that nothing talks to the audio system before a cue.
-// The output goes before the buffer it reads.
+// The decoded cue and, once it has been played, the sink that plays it. The sink is
+// made at the first Play so that nothing talks to the audio system before a cue.
 struct TMediaPlayer::TImpl {
-    TSampleFormat Format;
+    QAudioFormat Format;
     std::unique_ptr<QBuffer> Buffer; // set while a cue is open
 
-    std::unique_ptr<IAudioOut> Out;
+    std::unique_ptr<QAudioSink> Sink;
 };
 
 TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {}
@@ -158,19 +157,27 @@ void TMediaPlayer::Play() {
     if (!Impl->Buffer) {
         return;
     }
-    if (!Impl->Out) {
-        Impl->Out.reset(MakeAudioOut());
-        if (!Impl->Out) {
-            return;
-        }
+    if (Impl->Sink) {
+        Impl->Sink->stop();
+        Impl->Sink.reset();
     }
-    // Pull mode: the output reads the buffer as it plays, so this returns at once.
-    Impl->Out->Start(Impl->Format, Impl->Buffer.get());
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
+        return; // no audio device: the cue plays nothing, and that is no error
+    }
+    Impl->Buffer->close();
+    if (!Impl->Buffer->open(QIODevice::ReadOnly)) {
+        return;
+    }
+    // Pull mode: the sink reads the buffer as it plays, so this returns at once.
+    Impl->Sink = std::make_unique<QAudioSink>(device, Impl->Format);
+    Impl->Sink->start(Impl->Buffer.get());
 }
 
 void TMediaPlayer::Close() {
-    if (Impl->Out) {
-        Impl->Out->Stop();
+    if (Impl->Sink) {
+        Impl->Sink->stop();
+        Impl->Sink.reset();
     }
     Impl->Buffer.reset();
 }

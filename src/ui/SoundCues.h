@@ -8,29 +8,6 @@
 #include <stdexcept>
 
 class QAction;
-class QIODevice;
-
-// How the samples of a cue are laid out: interleaved channels of 8-bit unsigned, 16-bit
-// or 32-bit signed samples.
-struct TSampleFormat {
-    int Channels = 0;
-    int Rate = 0;
-    int Bits = 0;
-};
-
-// The audio output proper. It lives in a module of its own, quintaro_audio, next to the
-// program and loaded at the first cue: Qt Multimedia and the sound server's client
-// libraries it brings are large, and linking them into the program would make every
-// start-up load them, cue or not. QuintaroMakeAudioOut is the module's one entry point.
-class IAudioOut {
-public:
-    virtual ~IAudioOut() = default;
-    // Stops what plays, then plays `source` from its beginning on the default output,
-    // reading it as it plays. Without an output device it plays nothing.
-    virtual void Start(const TSampleFormat &format, QIODevice *source) = 0;
-    virtual void Stop() = 0;
-};
-using TMakeAudioOut = IAudioOut *(*)();
 
 // A cue file that cannot be opened or is no RIFF/WAVE PCM file; the message says why
 // and names the file.
@@ -51,8 +28,8 @@ public:
     void SetWait(bool wait) { Wait = wait; }
     void SetFileName(const QString &fileName) { FileName = fileName; }
     QString GetFileName() const { return FileName; }
-    void Open(); // throws EMCIDeviceError
-    void Play(); // never throws; a machine without audio plays nothing
+    void Open();  // throws EMCIDeviceError
+    void Play();  // never throws; a machine without audio plays nothing
     void Close();
 
 private:
