@@ -27,21 +27,9 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     DialogLook::SetUp(*this, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
                       246, 147);
     move(384, 387);
-    const QFont font = DialogLook::Font(11);
 
-    auto *Label1 = new QLabel(QStringLiteral("Quintaro Version 2.0"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(8, 24, 173, 20);
-    QFont titleFont = font;
-    titleFont.setPixelSize(16);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
-    QPalette titlePal = Label1->palette();
-    titlePal.setColor(QPalette::WindowText, Qt::blue);
-    Label1->setPalette(titlePal);
     // Never cut the title: where only a wider face is installed it grows towards the icon.
-    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
+    DialogLook::BlueLabel(this, QStringLiteral("Quintaro Version 2.0"), {8, 24, 173, 20}, 16);
 
     auto *Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

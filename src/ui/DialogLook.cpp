@@ -3,8 +3,11 @@
 #include "AppIcon.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPalette>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace DialogLook {
 
@@ -26,6 +29,21 @@ void SetUp(QDialog &dialog, const QString &objectName, const QString &caption, i
     dialog.setPalette(pal);
     dialog.setAutoFillBackground(true);
     dialog.setFont(Font(11));
+}
+
+QLabel *BlueLabel(QWidget *parent, const QString &text, const QRect &place, int pixelSize) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    QFont font = Font(pixelSize);
+    font.setBold(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(pal);
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    return label;
 }
 
 } // namespace DialogLook

@@ -7,6 +7,9 @@
 #include <Qt>
 
 class QDialog;
+class QLabel;
+class QRect;
+class QWidget;
 
 // The look the game's dialogs share: a fixed-size, sky-blue window with only a close
 // box, the application icon, and an 11-pixel sans font.
@@ -26,5 +29,9 @@ QFont Font(int pixelSize);
 // Object name, caption, icon, fixed client size, sky-blue background, the 11-pixel font.
 void SetUp(QDialog &dialog, const QString &objectName, const QString &caption, int width,
            int height);
+
+// A plain-text label in blue bold at the given pixel height. It grows past its place
+// rather than cut its text where only a wider face than the condensed one is installed.
+QLabel *BlueLabel(QWidget *parent, const QString &text, const QRect &place, int pixelSize);
 
 } // namespace DialogLook

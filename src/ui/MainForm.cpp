@@ -327,6 +327,17 @@ void TfrmNuboMain::ShowRollCaption() {
     btnRoll->setText(QStringLiteral("Roll ") + Decimal(RollNumber));
 }
 
+// Every die back in the Rolled column and hidden, and the Roll button at Roll 1.
+void TfrmNuboMain::StartRollCycle() {
+    for (TDie *die : Dice) {
+        die->Unsave();
+        die->PickUp();
+    }
+    RollPhase = rpRoll;
+    RollNumber = 1;
+    ShowRollCaption();
+}
+
 void TfrmNuboMain::btnRollClick() {
     if (RollPhase == rpPickUp && AnyDieRolled()) {
         for (TDie *die : Dice) {
@@ -424,13 +435,7 @@ void TfrmNuboMain::Timer1Timer() {
         Timer1->stop();
         return;
     }
-    for (TDie *die : Dice) {
-        die->Unsave();
-        die->PickUp();
-    }
-    RollPhase = rpRoll;
-    RollNumber = 1;
-    ShowRollCaption();
+    StartRollCycle();
     btnRoll->setEnabled(true);
     ++CurPlayer;
     if (CurPlayer > CardCount() - 1) {
@@ -472,13 +477,7 @@ void TfrmNuboMain::TearDownGame() {
     GameOver = false;
     RolledThisTurn = false;
     ScoredThisTurn = false;
-    for (TDie *die : Dice) {
-        die->Unsave();
-        die->PickUp();
-    }
-    RollPhase = rpRoll;
-    RollNumber = 1;
-    ShowRollCaption();
+    StartRollCycle();
     btnRoll->setEnabled(false);
     // Its name is its caption, which tells what the next press does.
     Describe(btnRoll, QString(),

@@ -105,6 +105,7 @@ private:
     void SetUpGame();
     void ShowBrowsedPlayer();
     void ShowRollCaption();
+    void StartRollCycle();
     bool MayScore() const;
 
     // Controls.

@@ -86,7 +86,6 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
 TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent) : QDialog(parent, DialogLook::kFixedDialogFlags) {
     DialogLook::SetUp(*this, QStringLiteral("frmPlayerEntry"), QStringLiteral("Players"), 190, 381);
     move(269, 397);
-    const QFont font = DialogLook::Font(11);
 
     edtNameEntry = new QLineEdit(this);
     edtNameEntry->setObjectName(QStringLiteral("edtNameEntry"));
@@ -97,18 +96,8 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent) : QDialog(parent, DialogLook::
         MakeButton(this, "btnAddToList", QStringLiteral("Add Name To List"), {8, 33, 113, 18});
     btnAddToList->setToolTip(QStringLiteral("Click here to add above name to list."));
 
-    auto *Label1 = new QLabel(QStringLiteral("Player Selection List"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setTextFormat(Qt::PlainText);
-    Label1->setGeometry(8, 54, 143, 16);
-    QFont labelFont = font;
-    labelFont.setPixelSize(13);
-    labelFont.setBold(true);
-    Label1->setFont(labelFont);
-    QPalette labelPal = Label1->palette();
-    labelPal.setColor(QPalette::WindowText, Qt::blue);
-    Label1->setPalette(labelPal);
-    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
+    const QLabel *Label1 =
+        DialogLook::BlueLabel(this, QStringLiteral("Player Selection List"), {8, 54, 143, 16}, 13);
 
     lstCurrentPlayers = new QListWidget(this);
     lstCurrentPlayers->setObjectName(QStringLiteral("lstCurrentPlayers"));

@@ -37,7 +37,6 @@ TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
     : QDialog(parent, DialogLook::kFixedDialogFlags) {
     DialogLook::SetUp(*this, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"),
                       186, 309);
-    const QFont font = DialogLook::Font(11);
 
     sgScores = new QTableWidget(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
@@ -48,8 +47,7 @@ TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
     QPalette gridPal = sgScores->palette();
     gridPal.setColor(QPalette::Base, DialogLook::kMoneyGreen);
     sgScores->setPalette(gridPal);
-    QFont gridFont = font;
-    gridFont.setPixelSize(13);
+    QFont gridFont = DialogLook::Font(13);
     gridFont.setBold(true);
     sgScores->setFont(gridFont);
     sgScores->horizontalHeader()->hide();
