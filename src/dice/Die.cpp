@@ -54,9 +54,14 @@ bool PixelsComplete(const QByteArray &data) {
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (!uncompressed || width <= 0)
         return true;
+    // Header fields are 32 bits at most, so a row's size fits 64 bits; the size of all
+    // rows may not, hence the division instead of a product.
     const std::int64_t rowBytes = (width * bpp + 31) / 32 * 4;
     const std::int64_t rows = height < 0 ? -height : height;
-    return data.size() >= std::int64_t(offBits) + rowBytes * rows;
+    const std::int64_t available = data.size() - std::int64_t(offBits);
+    if (available < 0)
+        return false;
+    return rows == 0 || rowBytes <= available / rows;
 }
 
 // The shipped faces are uncompressed 24-bit bitmaps with the common 40-byte header.
@@ -88,6 +93,10 @@ QImage DecodePlainBitmap(const QByteArray &data) {
         return QImage();
     const std::int64_t rowBytes = (width * 24 + 31) / 32 * 4;
     if (data.size() < std::int64_t(offBits) + rowBytes * rows)
+        return QImage();
+    // A picture larger than the reader would allocate is left to the reader to refuse.
+    const int limitMb = QImageReader::allocationLimit();
+    if (limitMb > 0 && width * rows * 4 > std::int64_t(limitMb) * 1024 * 1024)
         return QImage();
 
     QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);

@@ -149,6 +149,14 @@ private Q_SLOTS:
         QTest::newRow("face3 empty") << 3 << QByteArray("") << FaceNames(1, 3);
         QTest::newRow("face5 cut short") << 5 << QByteArray("BM") << FaceNames(1, 5);
         QTest::newRow("face6 a PNG") << 6 << QByteArray("png") << FaceNames(1, 6);
+        // Header fields whose product overflows any 64-bit size.
+        QByteArray huge = Bitmap24(1, 1, 0, 0);
+        huge[18] = huge[19] = huge[20] = '\xff';
+        huge[21] = '\x7f'; // width 2^31 - 1
+        huge[22] = huge[23] = huge[24] = '\0';
+        huge[25] = '\x80';            // height -2^31
+        huge[28] = huge[29] = '\xff'; // 65535 bits a pixel
+        QTest::newRow("face2 sizes past any file") << 2 << huge << FaceNames(1, 2);
     }
 
     void loadOrder() {
