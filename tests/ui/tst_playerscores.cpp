@@ -122,20 +122,35 @@ private Q_SLOTS:
         QCOMPARE(Rows(dlg), (QStringList{"|", "|"}));
     }
 
-    // The third record of the roster cannot be read at the next showing: the two before
-    // it are listed, the row added for it stays empty, nothing after it, and the error
-    // is shown.
+    // A record of the roster cannot be read at the next showing: the records before it
+    // are listed, the row added for it stays empty, nothing after it, and the error is
+    // shown. With reads of two records at a time the failure comes after a whole run.
+    void readErrorDuringRefillKeepsRowsRead_data() {
+        QTest::addColumn<int>("bufferRecords");
+        QTest::addColumn<int>("failingRead");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one record a read, third fails")
+            << 1 << 3 << QStringList{"Player|High", "Anna|1", "Bert|2", "|"};
+        QTest::newRow("two records a read, second read fails")
+            << 2 << 2 << QStringList{"Player|High", "Anna|1", "Bert|2", "|"};
+        QTest::newRow("two records a read, first read fails")
+            << 2 << 1 << QStringList{"Player|High", "|"};
+    }
+
     void readErrorDuringRefillKeepsRowsRead() {
-        RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}});
+        QFETCH(int, bufferRecords);
+        QFETCH(int, failingRead);
+        QFETCH(QStringList, rows);
+        RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}, {"Emil", 5}});
         TfrmPlayerScores dlg;
-        QCOMPARE(Grid(dlg)->rowCount(), 5);
-        RecordFaults::SetBufferRecords(1); // one read per record
-        FailRead(3, EIO);
+        QCOMPARE(Grid(dlg)->rowCount(), 6);
+        RecordFaults::SetBufferRecords(static_cast<std::size_t>(bufferRecords));
+        FailRead(failingRead, EIO);
         QTimer::singleShot(0, [&] { dlg.close(); });
         dlg.exec();
         QCOMPARE(Messages.size(), 1);
         QVERIFY(!Messages.front().isEmpty());
-        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|1", "Bert|2", "|"}));
+        QCOMPARE(Rows(dlg), rows);
     }
 
     void twentyPlayersScroll() {
