@@ -3,19 +3,14 @@
 // The second reference of the start-up benchmark: a window of the game's size with the
 // least that shows text, one menu and one label. The bare window draws no text at all,
 // so it never loads a font; this one pays what any window with a menu and words pays.
+#include "WindowPlace.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 
-namespace {
-
-constexpr int kLeft = 292;
-constexpr int kTop = 261;
-constexpr int kWidth = 392 - 2 * 4;
-constexpr int kHeight = 528 - 23 - 2 * 4;
-
-} // namespace
+using namespace WindowPlace;
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
