@@ -30,7 +30,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
 # server to record cues from, clang's libFuzzer, Google Benchmark.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
-        pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream)
+        pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
+        libxcb-damage0-dev dbus lintian dpkg-dev fakeroot file)
 fi
 
 missing=()

@@ -188,6 +188,20 @@ TSoundCues::TSoundCues(QObject *parent)
     connect(miToggleSound, &QAction::triggered, this, &TSoundCues::miToggleSoundClick);
 }
 
+QString CueFileName(TCue cue) {
+    switch (cue) {
+    case TCue::Roll:
+        return QStringLiteral("dice.wav");
+    case TCue::Score:
+        return QStringLiteral("ding.wav");
+    }
+    return QString();
+}
+
+void TSoundCues::PlayCue(TCue cue) {
+    PlayCue(CueFileName(cue));
+}
+
 void TSoundCues::PlayCue(const QString &fileName) {
     if (!On) {
         return;

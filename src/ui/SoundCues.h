@@ -28,8 +28,8 @@ public:
     void SetWait(bool wait) { Wait = wait; }
     void SetFileName(const QString &fileName) { FileName = fileName; }
     QString GetFileName() const { return FileName; }
-    void Open();  // throws EMCIDeviceError
-    void Play();  // never throws; a machine without audio plays nothing
+    void Open(); // throws EMCIDeviceError
+    void Play(); // never throws; a machine without audio plays nothing
     void Close();
 
 private:
@@ -39,6 +39,12 @@ private:
     QString FileName;
 };
 
+// The game's cues, by the event they mark; the sound unit knows their files.
+enum class TCue { Roll, Score };
+
+// The wave file of a cue, in the current folder: "dice.wav", "ding.wav".
+QString CueFileName(TCue cue);
+
 // The two cues and the Sound menu's toggle. PlayCue does nothing while sound is off.
 class TSoundCues : public QObject {
     Q_OBJECT
@@ -46,6 +52,7 @@ public:
     explicit TSoundCues(QObject *parent = nullptr);
 
     bool SoundOn() const { return On; }
+    void PlayCue(TCue cue);                // throws EMCIDeviceError
     void PlayCue(const QString &fileName); // throws EMCIDeviceError
     // Flips sound; the menu item then reads "Turn On" or "Turn Off".
     void miToggleSoundClick();

@@ -1,0 +1,79 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ScreenFit {
+namespace {
+
+constexpr int kFrameSide = 4;
+constexpr int kCaptionHeight = 23;
+
+int Clamp(int value, int low, int high) {
+    // A frame wider than the area keeps its left edge (or top) inside it.
+    return std::max(low, std::min(value, high));
+}
+
+QRect AvailableArea(const QWidget &window, const QPoint &designed) {
+    const QScreen *screen = QGuiApplication::screenAt(designed);
+    if (!screen) {
+        screen = window.screen();
+    }
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void MoveFitted(QWidget &window, const QPoint &designed) {
+    const QRect area = AvailableArea(window, designed);
+    window.move(area.isValid() ? Fit(designed, FrameSize(window), area) : designed);
+}
+
+// Fits the window again every time it is about to be shown.
+class TKeeper : public QObject {
+public:
+    TKeeper(QWidget &window, const QPoint &designed) : QObject(&window), Designed(designed) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            MoveFitted(static_cast<QWidget &>(*watched), Designed);
+        }
+        return false;
+    }
+
+private:
+    QPoint Designed;
+};
+
+} // namespace
+
+QPoint Fit(const QPoint &designed, const QSize &frame, const QRect &available) {
+    return {
+        Clamp(designed.x(), available.left(), available.left() + available.width() - frame.width()),
+        Clamp(designed.y(), available.top(),
+              available.top() + available.height() - frame.height())};
+}
+
+QSize FrameSize(const QWidget &window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    if (window.isVisible() && frame.size() != client.size()) {
+        return frame.size();
+    }
+    return client.size() + QSize(2 * kFrameSide, kCaptionHeight + 2 * kFrameSide);
+}
+
+void Keep(QWidget &window, const QPoint &designed) {
+    auto *keeper = new TKeeper(window, designed);
+    window.installEventFilter(keeper);
+    MoveFitted(window, designed);
+}
+
+} // namespace ScreenFit

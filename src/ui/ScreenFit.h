@@ -1,0 +1,29 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Keeps windows on small screens. Each window has a designed place (the top left of its
+// frame); it stands there when its frame fits inside the available area of its screen,
+// and is otherwise moved inside, as close to the designed place as it can be.
+namespace ScreenFit {
+
+// The top left at which a frame of the given size stands nearest to the designed place
+// while lying inside the available area; a frame larger than the area keeps its top
+// left corner inside it.
+QPoint Fit(const QPoint &designed, const QSize &frame, const QRect &available);
+
+// The frame's size of a top-level window: the real one once the window manager has
+// framed it, before that the client size with the frame the layout allows for (4 pixels
+// on each side, a 23-pixel caption).
+QSize FrameSize(const QWidget &window);
+
+// Moves the window to its designed place fitted to its screen now, and again each time
+// it is shown (the screen or the window manager's frame may have changed in between).
+void Keep(QWidget &window, const QPoint &designed);
+
+} // namespace ScreenFit
