@@ -31,7 +31,8 @@ public:
             return false;
         }
         const auto &key = static_cast<const QKeyEvent &>(*event);
-        if (!IsEnter(key) || !button->hasFocus()) {
+        // Key events reach a button only while it has the focus (or when sent to it).
+        if (!IsEnter(key)) {
             return false;
         }
         // Held down, Enter presses once, as the space bar does.
