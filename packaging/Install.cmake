@@ -72,11 +72,13 @@ endif()
 # What Debian asks of every package: the licence, a change log and a manual page, the
 # last two compressed as its tools would.
 install(FILES "${packaging_dir}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+configure_file("${packaging_dir}/changelog.in" "${CMAKE_CURRENT_BINARY_DIR}/changelog" @ONLY)
+configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" COPYONLY)
 set(compressed)
 foreach(page changelog quintaro.6)
     add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"
-        COMMAND gzip -9n -c "${packaging_dir}/${page}" > "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"
-        DEPENDS "${packaging_dir}/${page}" VERBATIM)
+        COMMAND gzip -9n -c "${CMAKE_CURRENT_BINARY_DIR}/${page}" > "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"
+        DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${page}" VERBATIM)
     list(APPEND compressed "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz")
 endforeach()
 add_custom_target(quintaro_package_docs ALL DEPENDS ${compressed})
