@@ -1,17 +1,28 @@
 # Install rules of the program, included from src/app. The game reads and writes
 # everything in its current directory, so on Unix the installed bin/quintaro is a
-# launcher that starts the real program in a per-user data folder; the program itself
-# lives in libexec/quintaro, its pictures and cues in share/quintaro.
+# launcher (src/app/launcher) that starts the real program in a per-user data folder;
+# the program itself lives in libexec/quintaro, its pictures and cues in share/quintaro.
 include(GNUInstallDirs)
 
+# What the game needs in its folder, and what it uses when it is there (the faces at
+# twice the size, for screens that scale by more than 1).
 set(QUINTARO_DATA_FILES face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp
     dice.wav ding.wav)
+set(QUINTARO_OPTIONAL_DATA_FILES face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp
+    face5@2x.bmp face6@2x.bmp)
 set(packaging_dir "${PROJECT_SOURCE_DIR}/packaging")
+set(media_dir "${PROJECT_SOURCE_DIR}/data")
+set(optional_paths)
+foreach(f IN LISTS QUINTARO_OPTIONAL_DATA_FILES)
+    if(EXISTS "${media_dir}/${f}")
+        list(APPEND optional_paths "${media_dir}/${f}")
+    endif()
+endforeach()
 
 if(WIN32)
     install(TARGETS quintaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
     list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/")
-    install(FILES ${QUINTARO_DATA_FILES} DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    install(FILES ${QUINTARO_DATA_FILES} ${optional_paths} DESTINATION "${CMAKE_INSTALL_BINDIR}")
     return()
 endif()
 
@@ -20,23 +31,56 @@ set(data_dir "${CMAKE_INSTALL_DATADIR}/quintaro")
 install(TARGETS quintaro RUNTIME DESTINATION "${game_dir}")
 
 # The launcher finds the program and the data relative to itself, so an installed tree
-# can be moved (or staged with DESTDIR) as a whole.
-file(RELATIVE_PATH QUINTARO_LAUNCHER_TO_GAME "${CMAKE_INSTALL_FULL_BINDIR}"
+# can be moved (or staged with DESTDIR, or unpacked from the package anywhere) as a whole.
+file(RELATIVE_PATH launcher_to_game "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro")
-file(RELATIVE_PATH QUINTARO_LAUNCHER_TO_DATA "${CMAKE_INSTALL_FULL_BINDIR}"
+file(RELATIVE_PATH launcher_to_data "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_DATADIR}/quintaro")
-list(JOIN QUINTARO_DATA_FILES " " QUINTARO_LAUNCHER_FILES)
-configure_file("${packaging_dir}/quintaro.sh.in" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.sh" @ONLY)
-install(PROGRAMS "${CMAKE_CURRENT_BINARY_DIR}/quintaro.sh" DESTINATION "${CMAKE_INSTALL_BINDIR}"
-        RENAME quintaro)
+list(TRANSFORM QUINTARO_DATA_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE required_list)
+list(TRANSFORM QUINTARO_OPTIONAL_DATA_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE optional_list)
+list(JOIN required_list "," required_list)
+list(JOIN optional_list "," optional_list)
+target_compile_definitions(quintaro_launcher_program PRIVATE
+    "QUINTARO_LAUNCHER_TO_GAME=\"${launcher_to_game}\""
+    "QUINTARO_LAUNCHER_TO_DATA=\"${launcher_to_data}\""
+    "QUINTARO_REQUIRED_FILES=${required_list}"
+    "QUINTARO_OPTIONAL_FILES=${optional_list}")
+install(TARGETS quintaro_launcher_program RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/" OUTPUT_VARIABLE data_paths)
-install(FILES ${data_paths} DESTINATION "${data_dir}")
+install(FILES ${data_paths} ${optional_paths} DESTINATION "${data_dir}")
 
-install(FILES "${packaging_dir}/org.example.quintaro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${packaging_dir}/org.example.quintaro.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
-foreach(size 16 32)
-    install(FILES "${PROJECT_SOURCE_DIR}/data/icon${size}.png"
-            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
-            RENAME quintaro.png)
+# Desktop menu, software centres and icon themes.
+install(FILES "${packaging_dir}/org.example.quintaro.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+configure_file("${packaging_dir}/org.example.quintaro.metainfo.xml.in"
+               "${CMAKE_CURRENT_BINARY_DIR}/org.example.quintaro.metainfo.xml" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/org.example.quintaro.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+foreach(size 16 22 24 32 48 64 128 256)
+    if(EXISTS "${media_dir}/icon${size}.png")
+        install(FILES "${media_dir}/icon${size}.png"
+                DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+                RENAME quintaro.png)
+    endif()
 endforeach()
+if(EXISTS "${media_dir}/icon.svg")
+    install(FILES "${media_dir}/icon.svg"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps" RENAME quintaro.svg)
+endif()
+
+# What Debian asks of every package: the licence, a change log and a manual page, the
+# last two compressed as its tools would.
+install(FILES "${packaging_dir}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+configure_file("${packaging_dir}/changelog.in" "${CMAKE_CURRENT_BINARY_DIR}/changelog" @ONLY)
+configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" COPYONLY)
+set(compressed)
+foreach(page changelog quintaro.6)
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"
+        COMMAND gzip -9n -c "${CMAKE_CURRENT_BINARY_DIR}/${page}" > "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"
+        DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/${page}" VERBATIM)
+    list(APPEND compressed "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz")
+endforeach()
+add_custom_target(quintaro_package_docs ALL DEPENDS ${compressed})
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -18,7 +18,11 @@ if [ ! -x "$bin/quintaro" ]; then
 fi
 play="$root/play"
 mkdir -p "$play"
-for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav; do
+# The faces at twice the size are for screens that scale by more than 1; the game does
+# without them, so a build that lacks them is no failure.
+for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav \
+    face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp face5@2x.bmp face6@2x.bmp; do
+    case "$f" in *@2x.bmp) [ -e "$bin/$f" ] || continue ;; esac
     if [ ! -e "$play/$f" ]; then
         # Under a scratch name first, so an interrupted copy never passes for the file.
         cp "$bin/$f" "$play/.$f.part"

@@ -27,11 +27,12 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
     fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
-# server to record cues from, clang's libFuzzer, Google Benchmark.
+# server to record cues from, clang's libFuzzer, Google Benchmark, the tools that pack and
+# judge the Debian package, and clang-format for the layout check.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
-        libxcb-damage0-dev dbus lintian dpkg-dev fakeroot file)
+        libxcb-damage0-dev dbus lintian dpkg-dev fakeroot file util-linux clang-format git)
 fi
 
 missing=()

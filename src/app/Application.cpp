@@ -84,7 +84,7 @@ int RunQuintaro(int argc, char **argv) {
     }
 
     TQuintaroApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUINTARO_VERSION));
     // The window class on X11 is the executable's name; the desktop entry of this name
     // gives the windows their icon on Wayland. The error box's caption comes from
     // ErrorBox::ApplicationTitle.

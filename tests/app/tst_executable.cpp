@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void installsProgramDataAndDesktopFiles();
     void installedLauncherPlaysInUserDataFolder_data();
     void installedLauncherPlaysInUserDataFolder();
+    void launcherShowsWhyTheDataFolderFails_data();
+    void launcherShowsWhyTheDataFolderFails();
 
 private:
     QProcessEnvironment GameEnvironment() const;
@@ -261,6 +265,95 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     QFile kept(folder + QStringLiteral("/PlayRec.inf"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), roster);
+}
+
+// How the player's home is spoilt before the launcher runs.
+enum class THome { FileInPlace, ReadOnly, Full };
+Q_DECLARE_METATYPE(THome)
+
+void TestExecutable::launcherShowsWhyTheDataFolderFails_data() {
+    QTest::addColumn<THome>("home");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file where the data folder should be")
+        << THome::FileInPlace << "Not a directory";
+    QTest::newRow("read-only home") << THome::ReadOnly << "Read-only file system";
+    QTest::newRow("full disk") << THome::Full << "copying face1.bmp: No space left on device";
+}
+
+void TestExecutable::launcherShowsWhyTheDataFolderFails() {
+    QFETCH(THome, home);
+    QFETCH(QString, reason);
+    QVERIFY(Installed());
+    const QString launcher =
+        InstallRoot.filePath(QStringLiteral("prefix")) + QStringLiteral("/bin/quintaro");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString homeDir = scratch.filePath(QStringLiteral("home"));
+    const QString folder = homeDir + QStringLiteral("/.local/share/quintaro");
+    QVERIFY(QDir().mkpath(homeDir));
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("HOME"), homeDir);
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+    QString program = launcher;
+    QStringList args;
+    if (home == THome::FileInPlace) {
+        QVERIFY(QDir().mkpath(homeDir + QStringLiteral("/.local/share")));
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        // Root passes every permission check, so the home is a small file system of its
+        // own, mounted in a mount namespace that ends with the launcher: read-only, or
+        // filled to the last block.
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            QSKIP("unshare is not installed (Debian package util-linux)");
+        }
+        const QString script =
+            home == THome::ReadOnly
+                ? QStringLiteral("mount -t tmpfs -o ro,size=64k quintaro \"$1\" && exec \"$2\"")
+                : QStringLiteral(
+                      "mount -t tmpfs -o size=64k quintaro \"$1\" && "
+                      "mkdir -p \"$1/.local/share/quintaro\" && "
+                      "{ cat /dev/zero >\"$1/fill\" 2>/dev/null; true; } && exec \"$2\"");
+        args = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                           QStringLiteral("private")};
+        if (::geteuid() != 0) {
+            args.prepend(QStringLiteral("--map-root-user"));
+        }
+        QProcess probe;
+        probe.start(unshare,
+                    args + QStringList{QStringLiteral("mount"), QStringLiteral("-t"),
+                                       QStringLiteral("tmpfs"), QStringLiteral("none"), homeDir});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0) {
+            QSKIP("no private mount namespace with a tmpfs here (unshare --mount failed): "
+                  "the read-only and full home are not tried");
+        }
+        args << QStringLiteral("sh") << QStringLiteral("-c") << script << QStringLiteral("sh")
+             << homeDir << launcher;
+        program = unshare;
+    }
+
+    QProcess game;
+    DieWithParent(game);
+    game.setProcessEnvironment(env);
+    game.setWorkingDirectory(scratch.path());
+    game.setProcessChannelMode(QProcess::SeparateChannels);
+    game.start(program, args);
+    QVERIFY2(game.waitForStarted(kWaitMs), qPrintable(game.errorString()));
+    // The message box is the one window; the game itself never starts.
+    const auto box = WaitForWindow(QStringLiteral("Quintaro"), game);
+    QVERIFY(box);
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(1));
+    Client->Close(*box);
+    QVERIFY(game.waitForFinished(kWaitMs));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 1);
+    // The box says what stderr says: the folder and why.
+    const QString said = QString::fromLocal8Bit(game.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("Folder: ") + folder + '\n'), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Reason: ") + reason + '\n'), qPrintable(said));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/PlayRec.inf")));
 }
 
 QTEST_GUILESS_MAIN(TestExecutable)

@@ -1,0 +1,68 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// The installed `quintaro`: prepares the player's data folder, moves there and becomes
+// the game (exec), which reads and writes everything in its current folder. When the
+// folder cannot be made or filled, a person who started the game from the desktop menu
+// has no terminal: the reason is shown in a message box as well as on stderr, and the
+// exit code is 1.
+#include "DataFolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// Where the game and its files lie relative to this program, and which files the data
+// folder needs; set by the install rules.
+const std::vector<std::string> kRequired = {QUINTARO_REQUIRED_FILES};
+const std::vector<std::string> kOptional = {QUINTARO_OPTIONAL_FILES};
+
+int Fail(int argc, char **argv, const DataFolder::TFailure &failure) {
+    const std::string text = DataFolder::Message(failure);
+    std::fprintf(stderr, "quintaro: %s\n", text.c_str());
+    QApplication app(argc, argv);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quintaro"), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path here = error ? std::filesystem::path(".") : self.parent_path();
+    const std::string game = (here / QUINTARO_LAUNCHER_TO_GAME).lexically_normal().string();
+    const std::string installed = (here / QUINTARO_LAUNCHER_TO_DATA).lexically_normal().string();
+
+    DataFolder::TFailure failure;
+    const auto folder =
+        DataFolder::Locate(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), failure);
+    if (!folder || !DataFolder::Fill(*folder, installed, kRequired, kOptional, failure)) {
+        return Fail(argc, argv, failure);
+    }
+    if (::chdir(folder->c_str()) != 0) {
+        return Fail(argc, argv, {*folder, std::strerror(errno)});
+    }
+    // The game is told its own path as its name, as a shell's exec would.
+    std::vector<char *> args(argv, argv + argc);
+    args[0] = const_cast<char *>(game.c_str());
+    args.push_back(nullptr);
+    ::execv(game.c_str(), args.data());
+    return Fail(argc, argv,
+                {game, std::string("the game cannot be started: ") + std::strerror(errno)});
+}
