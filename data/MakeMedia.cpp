@@ -1,8 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
-// Writes every picture and sound the game ships: the six die faces (face1.bmp to
-// face6.bmp), the two cues (dice.wav, ding.wav) and the application icon (icon16.png,
-// icon32.png, quintaro.ico), into the folder given on the command line.
+// Writes every picture and sound the game ships into the folder given on the command
+// line: the six die faces (face1.bmp to face6.bmp) and the same faces at twice the size
+// for HiDPI screens (face1@2x.bmp to face6@2x.bmp), the two cues (dice.wav, ding.wav)
+// and the application icon (icon16.png to icon256.png at 16, 22, 24, 32, 48, 64, 128 and
+// 256 pixels, icon.svg, quintaro.ico).
 //
 // The files in data/ are the output of this program, committed as made; a test runs it
 // again and compares byte for byte. So the output must not depend on the machine: the
@@ -162,12 +164,17 @@ constexpr Rgba kIvory{253, 250, 238, 255};
 constexpr Rgba kRim{150, 132, 104, 255};
 constexpr Rgba kPip{34, 28, 30, 255};
 
-Image DrawFace(int k) {
+// Face k drawn scale times as large as the 48 x 48 picture: the same shapes, sampled on
+// a finer pixel grid, so the larger picture is as sharp as the small one and not a copy
+// blown up.
+Image DrawFace(int k, int scale) {
     const double lo = 1.0, hi = kFaceSize - 1.0;
     // A lone pip is drawn larger, as on real dice.
     const double radius = 8.0, rim = 1.25, pipRadius = k == 1 ? 5.6 : 4.8;
     const std::vector<Pip> pips = PipsOf(k, 13.0, kFaceSize / 2.0, kFaceSize - 13.0);
-    return Render(kFaceSize, kFaceSize, [&](double x, double y) {
+    const double unit = scale;
+    return Render(kFaceSize * scale, kFaceSize * scale, [&](double px, double py) {
+        const double x = px / unit, y = py / unit;
         if (!InRoundedSquare(x, y, lo, hi, radius))
             return kFaceBackground;
         if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
@@ -224,24 +231,86 @@ constexpr Rgba kIconWhite{255, 255, 255, 255};
 constexpr Rgba kIconRim{40, 40, 40, 255};
 constexpr Rgba kIconPip{0, 0, 0, 255};
 
+// How the die sits on each icon size, in pixels. Rim and pips are fitted to each grid
+// by hand: scaling one drawing would leave the small sizes with a blurred rim and pips
+// that run together, and the large ones with a heavy rim.
+struct IconShape {
+    int size;
+    double margin;    // free border around the die
+    double radius;    // corner radius of the die
+    double rim;       // width of the dark rim
+    double pipRadius; // radius of a pip
+    double pipInset;  // distance of a pip's centre from the picture's edge
+};
+
+// Every edge that is straight on the pixel grid (the die's sides, the rim) lies on pixel
+// boundaries, and a pip of odd diameter is centred on a pixel, one of even diameter on a
+// pixel corner, so that only the rounded corners and the pips' curves are blended.
+constexpr IconShape kIconShapes[] = {
+    {16, 1.0, 3.0, 1.0, 2.0, 5.0},     {22, 1.0, 4.0, 1.0, 2.5, 6.5},
+    {24, 1.0, 4.5, 1.0, 3.0, 7.0},     {32, 1.0, 6.0, 2.0, 3.5, 9.5},
+    {48, 2.0, 9.0, 2.0, 5.5, 14.5},    {64, 2.0, 12.0, 3.0, 7.0, 19.0},
+    {128, 4.0, 24.0, 5.0, 14.0, 38.0}, {256, 8.0, 48.0, 8.0, 28.0, 76.0},
+};
+
+const IconShape &ShapeOf(int size) {
+    for (const IconShape &shape : kIconShapes) {
+        if (shape.size == size)
+            return shape;
+    }
+    return kIconShapes[0];
+}
+
 Image DrawIcon(int size) {
+    const IconShape &shape = ShapeOf(size);
     const double s = size;
-    const double lo = s / 32.0, hi = s - s / 32.0;
-    const double radius = s * 0.19, rim = s <= 16 ? 1.0 : 1.4;
-    // Pip centres sit on pixel centres, so that the small sizes stay crisp.
-    const double pipRadius = s <= 16 ? 2.0 : 3.6, near = s <= 16 ? 4.5 : 9.5;
-    const std::vector<Pip> pips = PipsOf(4, near, s / 2.0, s - near);
+    const double lo = shape.margin, hi = s - shape.margin;
+    const double rad = shape.radius, rim = shape.rim;
+    const std::vector<Pip> pips = PipsOf(4, shape.pipInset, s / 2.0, s - shape.pipInset);
     return Render(size, size, [&](double x, double y) {
-        if (!InRoundedSquare(x, y, lo, hi, radius))
+        if (!InRoundedSquare(x, y, lo, hi, rad))
             return kTransparent;
-        if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
+        if (!InRoundedSquare(x, y, lo + rim, hi - rim, rad - rim))
             return kIconRim;
         for (const Pip &p : pips) {
-            if (InCircle(x, y, p.x, p.y, pipRadius))
+            if (InCircle(x, y, p.x, p.y, shape.pipRadius))
                 return kIconPip;
         }
         return kIconWhite;
     });
+}
+
+// The icon as a scalable picture, drawn as the 256 x 256 one is: a rounded square in the
+// rim colour, the white face inside it and the four pips.
+std::string IconSvg() {
+    const IconShape &shape = ShapeOf(256);
+    const double s = shape.size;
+    auto num = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        std::string out = text;
+        while (out.back() == '0')
+            out.pop_back();
+        if (out.back() == '.')
+            out.pop_back();
+        return out;
+    };
+    auto rect = [&](double lo, double rad, const char *fill) {
+        const double side = s - 2 * lo;
+        return "  <rect x=\"" + num(lo) + "\" y=\"" + num(lo) + "\" width=\"" + num(side) +
+               "\" height=\"" + num(side) + "\" rx=\"" + num(rad) + "\" fill=\"" + fill + "\"/>\n";
+    };
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+                      "viewBox=\"0 0 256 256\">\n"
+                      "  <title>Quintaro</title>\n";
+    svg += rect(shape.margin, shape.radius, "#282828");
+    svg += rect(shape.margin + shape.rim, shape.radius - shape.rim, "#ffffff");
+    for (const Pip &p : PipsOf(4, shape.pipInset, s / 2.0, s - shape.pipInset))
+        svg += "  <circle cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"" +
+               num(shape.pipRadius) + "\" fill=\"#000000\"/>\n";
+    svg += "</svg>\n";
+    return svg;
 }
 
 std::uint32_t Crc32(const std::uint8_t *data, std::size_t n, std::uint32_t crc = 0) {
@@ -578,13 +647,18 @@ int main(int argc, char **argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     bool ok = true;
-    for (int k = 1; k <= 6; ++k)
-        ok = WriteFile(dir + "face" + std::to_string(k) + ".bmp", EncodeBmp(DrawFace(k))) && ok;
-    const Image icon16 = DrawIcon(16);
-    const Image icon32 = DrawIcon(32);
-    ok = WriteFile(dir + "icon16.png", EncodePng(icon16)) && ok;
-    ok = WriteFile(dir + "icon32.png", EncodePng(icon32)) && ok;
-    ok = WriteFile(dir + "quintaro.ico", EncodeIco({icon16, icon32})) && ok;
+    for (int k = 1; k <= 6; ++k) {
+        const std::string face = dir + "face" + std::to_string(k);
+        ok = WriteFile(face + ".bmp", EncodeBmp(DrawFace(k, 1))) && ok;
+        ok = WriteFile(face + "@2x.bmp", EncodeBmp(DrawFace(k, 2))) && ok;
+    }
+    for (const IconShape &shape : kIconShapes) {
+        const std::string name = dir + "icon" + std::to_string(shape.size) + ".png";
+        ok = WriteFile(name, EncodePng(DrawIcon(shape.size))) && ok;
+    }
+    const std::string svg = IconSvg();
+    ok = WriteFile(dir + "icon.svg", Bytes(svg.begin(), svg.end())) && ok;
+    ok = WriteFile(dir + "quintaro.ico", EncodeIco({DrawIcon(16), DrawIcon(32)})) && ok;
     ok = WriteFile(dir + "dice.wav", EncodeWav(MakeRattle())) && ok;
     ok = WriteFile(dir + "ding.wav", EncodeWav(MakeDing())) && ok;
     return ok ? 0 : 1;
