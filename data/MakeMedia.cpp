@@ -348,25 +348,177 @@ void PutChunk(Bytes &out, const char *type, const Bytes &body) {
     PutBE32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks: the icons are tiny, so there is
-// nothing to gain from compressing them.
-Bytes ZlibStored(const Bytes &raw) {
+// A zlib stream of one deflate block with the fixed Huffman codes, its repeats found by
+// a greedy search over hash chains. The large icons are mostly runs of a few colours, so
+// this shrinks them many times over; every step is integer work, so the bytes are the
+// same on every machine.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes &out) : Out(out) {}
+    // Writes the low n bits of v, first bit first, as deflate packs its header fields.
+    void Bits(std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            Bit((v >> i) & 1);
+    }
+    // Writes a Huffman code of n bits, most significant bit first.
+    void Code(std::uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    void Flush() {
+        if (Used > 0)
+            Out.push_back(static_cast<std::uint8_t>(Acc));
+        Acc = 0;
+        Used = 0;
+    }
+
+private:
+    void Bit(std::uint32_t b) {
+        Acc |= b << Used;
+        if (++Used == 8)
+            Flush();
+    }
+    Bytes &Out;
+    std::uint32_t Acc = 0;
+    int Used = 0;
+};
+
+void PutLiteral(BitWriter &bits, int v) {
+    if (v < 144)
+        bits.Code(0x30 + v, 8);
+    else if (v < 256)
+        bits.Code(0x190 + (v - 144), 9);
+    else if (v < 280)
+        bits.Code(v - 256, 7);
+    else
+        bits.Code(0xC0 + (v - 280), 8);
+}
+
+void PutMatch(BitWriter &bits, int length, int distance) {
+    static const int lengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                   33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (lengthBase[l] > length)
+        --l;
+    PutLiteral(bits, 257 + l);
+    bits.Bits(static_cast<std::uint32_t>(length - lengthBase[l]), lengthExtra[l]);
+    int d = 29;
+    while (distBase[d] > distance)
+        --d;
+    bits.Code(static_cast<std::uint32_t>(d), 5);
+    bits.Bits(static_cast<std::uint32_t>(distance - distBase[d]), distExtra[d]);
+}
+
+Bytes ZlibCompress(const Bytes &raw) {
+    constexpr int kWindow = 32768, kMinMatch = 3, kMaxMatch = 258, kChain = 128;
+    constexpr int kHashSize = 1 << 15;
     Bytes out{0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-        const bool last = pos + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        Put16(out, static_cast<std::uint32_t>(n));
-        Put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
-        out.insert(out.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
+    BitWriter bits(out);
+    bits.Bits(1, 1); // the last block
+    bits.Bits(1, 2); // fixed Huffman codes
+    const int n = static_cast<int>(raw.size());
+    std::vector<int> head(kHashSize, -1), prev(raw.size(), -1);
+    auto hash = [&](int i) {
+        return ((raw[i] << 10) ^ (raw[i + 1] << 5) ^ raw[i + 2]) & (kHashSize - 1);
+    };
+    auto insert = [&](int i) {
+        if (i + kMinMatch <= n) {
+            const int h = hash(i);
+            prev[i] = head[h];
+            head[h] = i;
+        }
+    };
+    for (int i = 0; i < n;) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + kMinMatch <= n) {
+            int candidate = head[hash(i)];
+            for (int steps = 0; candidate >= 0 && i - candidate <= kWindow && steps < kChain;
+                 ++steps, candidate = prev[candidate]) {
+                int length = 0;
+                while (length < kMaxMatch && i + length < n &&
+                       raw[candidate + length] == raw[i + length])
+                    ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - candidate;
+                }
+            }
+        }
+        if (bestLength >= kMinMatch) {
+            PutMatch(bits, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k)
+                insert(i + k);
+            i += bestLength;
+        } else {
+            PutLiteral(bits, raw[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    PutLiteral(bits, 256); // end of block
+    bits.Flush();
     PutBE32(out, Adler32(raw));
     return out;
 }
 
-// 8-bit RGBA PNG, no filtering.
+// The PNG filter of each row that makes its bytes smallest (the usual heuristic: least
+// sum of the filtered bytes taken as signed), applied to the row.
+Bytes FilterRows(const Image &img) {
+    const int stride = img.w * 4;
+    std::vector<std::uint8_t> above(stride, 0), row(stride);
+    Bytes out;
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x < img.w; ++x) {
+            const Rgba &c = img.At(x, y);
+            row[4 * x] = static_cast<std::uint8_t>(c.r);
+            row[4 * x + 1] = static_cast<std::uint8_t>(c.g);
+            row[4 * x + 2] = static_cast<std::uint8_t>(c.b);
+            row[4 * x + 3] = static_cast<std::uint8_t>(c.a);
+        }
+        Bytes best;
+        long bestCost = -1;
+        for (int type = 0; type <= 4; ++type) {
+            Bytes filtered(stride);
+            long cost = 0;
+            for (int i = 0; i < stride; ++i) {
+                const int a = i >= 4 ? row[i - 4] : 0, b = above[i], c = i >= 4 ? above[i - 4] : 0;
+                int predicted = 0;
+                if (type == 1) {
+                    predicted = a;
+                } else if (type == 2) {
+                    predicted = b;
+                } else if (type == 3) {
+                    predicted = (a + b) / 2;
+                } else if (type == 4) {
+                    const int p = a + b - c;
+                    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p,
+                              pc = p > c ? p - c : c - p;
+                    predicted = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                }
+                filtered[i] = static_cast<std::uint8_t>((row[i] - predicted) & 0xFF);
+                cost += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
+            }
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best.assign(1, static_cast<std::uint8_t>(type));
+                best.insert(best.end(), filtered.begin(), filtered.end());
+            }
+        }
+        out.insert(out.end(), best.begin(), best.end());
+        above = row;
+    }
+    return out;
+}
+
+// 8-bit RGBA PNG.
 Bytes EncodePng(const Image &img) {
     Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
@@ -378,18 +530,7 @@ Bytes EncodePng(const Image &img) {
     ihdr.push_back(0); // adaptive filtering
     ihdr.push_back(0); // no interlace
     PutChunk(out, "IHDR", ihdr);
-    Bytes raw;
-    for (int y = 0; y < img.h; ++y) {
-        raw.push_back(0); // filter: none
-        for (int x = 0; x < img.w; ++x) {
-            const Rgba &c = img.At(x, y);
-            raw.push_back(static_cast<std::uint8_t>(c.r));
-            raw.push_back(static_cast<std::uint8_t>(c.g));
-            raw.push_back(static_cast<std::uint8_t>(c.b));
-            raw.push_back(static_cast<std::uint8_t>(c.a));
-        }
-    }
-    PutChunk(out, "IDAT", ZlibStored(raw));
+    PutChunk(out, "IDAT", ZlibCompress(FilterRows(img)));
     PutChunk(out, "IEND", {});
     return out;
 }

@@ -21,13 +21,17 @@ QString PictureName(int size) {
 } // namespace
 
 // A build without the generated pictures still runs; its windows then carry no icon.
+// The pictures are decoded once and shared by every window that asks.
 QIcon Icon() {
-    QIcon icon;
-    for (int size : kSizes) {
-        const QString name = PictureName(size);
-        if (QFile::exists(name))
-            icon.addFile(name, QSize(size, size));
-    }
+    static const QIcon icon = [] {
+        QIcon made;
+        for (int size : kSizes) {
+            const QString name = PictureName(size);
+            if (QFile::exists(name))
+                made.addFile(name, QSize(size, size));
+        }
+        return made;
+    }();
     return icon;
 }
 
