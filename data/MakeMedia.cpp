@@ -1,8 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
-// Writes every picture and sound the game ships: the six die faces (face1.bmp to
-// face6.bmp), the two cues (dice.wav, ding.wav) and the application icon (icon16.png,
-// icon32.png, quintaro.ico), into the folder given on the command line.
+// Writes every picture and sound the game ships into the folder given on the command
+// line: the six die faces (face1.bmp to face6.bmp) and the same faces at twice the size
+// for HiDPI screens (face1@2x.bmp to face6@2x.bmp), the two cues (dice.wav, ding.wav)
+// and the application icon (icon16.png to icon256.png at 16, 22, 24, 32, 48, 64, 128 and
+// 256 pixels, icon.svg, quintaro.ico).
 //
 // The files in data/ are the output of this program, committed as made; a test runs it
 // again and compares byte for byte. So the output must not depend on the machine: the
@@ -162,12 +164,17 @@ constexpr Rgba kIvory{253, 250, 238, 255};
 constexpr Rgba kRim{150, 132, 104, 255};
 constexpr Rgba kPip{34, 28, 30, 255};
 
-Image DrawFace(int k) {
+// Face k drawn scale times as large as the 48 x 48 picture: the same shapes, sampled on
+// a finer pixel grid, so the larger picture is as sharp as the small one and not a copy
+// blown up.
+Image DrawFace(int k, int scale) {
     const double lo = 1.0, hi = kFaceSize - 1.0;
     // A lone pip is drawn larger, as on real dice.
     const double radius = 8.0, rim = 1.25, pipRadius = k == 1 ? 5.6 : 4.8;
     const std::vector<Pip> pips = PipsOf(k, 13.0, kFaceSize / 2.0, kFaceSize - 13.0);
-    return Render(kFaceSize, kFaceSize, [&](double x, double y) {
+    const double unit = scale;
+    return Render(kFaceSize * scale, kFaceSize * scale, [&](double px, double py) {
+        const double x = px / unit, y = py / unit;
         if (!InRoundedSquare(x, y, lo, hi, radius))
             return kFaceBackground;
         if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
@@ -224,24 +231,86 @@ constexpr Rgba kIconWhite{255, 255, 255, 255};
 constexpr Rgba kIconRim{40, 40, 40, 255};
 constexpr Rgba kIconPip{0, 0, 0, 255};
 
+// How the die sits on each icon size, in pixels. Rim and pips are fitted to each grid
+// by hand: scaling one drawing would leave the small sizes with a blurred rim and pips
+// that run together, and the large ones with a heavy rim.
+struct IconShape {
+    int size;
+    double margin;    // free border around the die
+    double radius;    // corner radius of the die
+    double rim;       // width of the dark rim
+    double pipRadius; // radius of a pip
+    double pipInset;  // distance of a pip's centre from the picture's edge
+};
+
+// Every edge that is straight on the pixel grid (the die's sides, the rim) lies on pixel
+// boundaries, and a pip of odd diameter is centred on a pixel, one of even diameter on a
+// pixel corner, so that only the rounded corners and the pips' curves are blended.
+constexpr IconShape kIconShapes[] = {
+    {16, 1.0, 3.0, 1.0, 2.0, 5.0},     {22, 1.0, 4.0, 1.0, 2.5, 6.5},
+    {24, 1.0, 4.5, 1.0, 3.0, 7.0},     {32, 1.0, 6.0, 2.0, 3.5, 9.5},
+    {48, 2.0, 9.0, 2.0, 5.5, 14.5},    {64, 2.0, 12.0, 3.0, 7.0, 19.0},
+    {128, 4.0, 24.0, 5.0, 14.0, 38.0}, {256, 8.0, 48.0, 8.0, 28.0, 76.0},
+};
+
+const IconShape &ShapeOf(int size) {
+    for (const IconShape &shape : kIconShapes) {
+        if (shape.size == size)
+            return shape;
+    }
+    return kIconShapes[0];
+}
+
 Image DrawIcon(int size) {
+    const IconShape &shape = ShapeOf(size);
     const double s = size;
-    const double lo = s / 32.0, hi = s - s / 32.0;
-    const double radius = s * 0.19, rim = s <= 16 ? 1.0 : 1.4;
-    // Pip centres sit on pixel centres, so that the small sizes stay crisp.
-    const double pipRadius = s <= 16 ? 2.0 : 3.6, near = s <= 16 ? 4.5 : 9.5;
-    const std::vector<Pip> pips = PipsOf(4, near, s / 2.0, s - near);
+    const double lo = shape.margin, hi = s - shape.margin;
+    const double rad = shape.radius, rim = shape.rim;
+    const std::vector<Pip> pips = PipsOf(4, shape.pipInset, s / 2.0, s - shape.pipInset);
     return Render(size, size, [&](double x, double y) {
-        if (!InRoundedSquare(x, y, lo, hi, radius))
+        if (!InRoundedSquare(x, y, lo, hi, rad))
             return kTransparent;
-        if (!InRoundedSquare(x, y, lo + rim, hi - rim, radius - rim))
+        if (!InRoundedSquare(x, y, lo + rim, hi - rim, rad - rim))
             return kIconRim;
         for (const Pip &p : pips) {
-            if (InCircle(x, y, p.x, p.y, pipRadius))
+            if (InCircle(x, y, p.x, p.y, shape.pipRadius))
                 return kIconPip;
         }
         return kIconWhite;
     });
+}
+
+// The icon as a scalable picture, drawn as the 256 x 256 one is: a rounded square in the
+// rim colour, the white face inside it and the four pips.
+std::string IconSvg() {
+    const IconShape &shape = ShapeOf(256);
+    const double s = shape.size;
+    auto num = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        std::string out = text;
+        while (out.back() == '0')
+            out.pop_back();
+        if (out.back() == '.')
+            out.pop_back();
+        return out;
+    };
+    auto rect = [&](double lo, double rad, const char *fill) {
+        const double side = s - 2 * lo;
+        return "  <rect x=\"" + num(lo) + "\" y=\"" + num(lo) + "\" width=\"" + num(side) +
+               "\" height=\"" + num(side) + "\" rx=\"" + num(rad) + "\" fill=\"" + fill + "\"/>\n";
+    };
+    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+                      "viewBox=\"0 0 256 256\">\n"
+                      "  <title>Quintaro</title>\n";
+    svg += rect(shape.margin, shape.radius, "#282828");
+    svg += rect(shape.margin + shape.rim, shape.radius - shape.rim, "#ffffff");
+    for (const Pip &p : PipsOf(4, shape.pipInset, s / 2.0, s - shape.pipInset))
+        svg += "  <circle cx=\"" + num(p.x) + "\" cy=\"" + num(p.y) + "\" r=\"" +
+               num(shape.pipRadius) + "\" fill=\"#000000\"/>\n";
+    svg += "</svg>\n";
+    return svg;
 }
 
 std::uint32_t Crc32(const std::uint8_t *data, std::size_t n, std::uint32_t crc = 0) {
@@ -279,25 +348,177 @@ void PutChunk(Bytes &out, const char *type, const Bytes &body) {
     PutBE32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-// A zlib stream of stored (uncompressed) deflate blocks: the icons are tiny, so there is
-// nothing to gain from compressing them.
-Bytes ZlibStored(const Bytes &raw) {
+// A zlib stream of one deflate block with the fixed Huffman codes, its repeats found by
+// a greedy search over hash chains. The large icons are mostly runs of a few colours, so
+// this shrinks them many times over; every step is integer work, so the bytes are the
+// same on every machine.
+class BitWriter {
+public:
+    explicit BitWriter(Bytes &out) : Out(out) {}
+    // Writes the low n bits of v, first bit first, as deflate packs its header fields.
+    void Bits(std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            Bit((v >> i) & 1);
+    }
+    // Writes a Huffman code of n bits, most significant bit first.
+    void Code(std::uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            Bit((code >> i) & 1);
+    }
+    void Flush() {
+        if (Used > 0)
+            Out.push_back(static_cast<std::uint8_t>(Acc));
+        Acc = 0;
+        Used = 0;
+    }
+
+private:
+    void Bit(std::uint32_t b) {
+        Acc |= b << Used;
+        if (++Used == 8)
+            Flush();
+    }
+    Bytes &Out;
+    std::uint32_t Acc = 0;
+    int Used = 0;
+};
+
+void PutLiteral(BitWriter &bits, int v) {
+    if (v < 144)
+        bits.Code(0x30 + v, 8);
+    else if (v < 256)
+        bits.Code(0x190 + (v - 144), 9);
+    else if (v < 280)
+        bits.Code(v - 256, 7);
+    else
+        bits.Code(0xC0 + (v - 280), 8);
+}
+
+void PutMatch(BitWriter &bits, int length, int distance) {
+    static const int lengthBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int distBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                   33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                   1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (lengthBase[l] > length)
+        --l;
+    PutLiteral(bits, 257 + l);
+    bits.Bits(static_cast<std::uint32_t>(length - lengthBase[l]), lengthExtra[l]);
+    int d = 29;
+    while (distBase[d] > distance)
+        --d;
+    bits.Code(static_cast<std::uint32_t>(d), 5);
+    bits.Bits(static_cast<std::uint32_t>(distance - distBase[d]), distExtra[d]);
+}
+
+Bytes ZlibCompress(const Bytes &raw) {
+    constexpr int kWindow = 32768, kMinMatch = 3, kMaxMatch = 258, kChain = 128;
+    constexpr int kHashSize = 1 << 15;
     Bytes out{0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-        const bool last = pos + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        Put16(out, static_cast<std::uint32_t>(n));
-        Put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
-        out.insert(out.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-    } while (pos < raw.size());
+    BitWriter bits(out);
+    bits.Bits(1, 1); // the last block
+    bits.Bits(1, 2); // fixed Huffman codes
+    const int n = static_cast<int>(raw.size());
+    std::vector<int> head(kHashSize, -1), prev(raw.size(), -1);
+    auto hash = [&](int i) {
+        return ((raw[i] << 10) ^ (raw[i + 1] << 5) ^ raw[i + 2]) & (kHashSize - 1);
+    };
+    auto insert = [&](int i) {
+        if (i + kMinMatch <= n) {
+            const int h = hash(i);
+            prev[i] = head[h];
+            head[h] = i;
+        }
+    };
+    for (int i = 0; i < n;) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + kMinMatch <= n) {
+            int candidate = head[hash(i)];
+            for (int steps = 0; candidate >= 0 && i - candidate <= kWindow && steps < kChain;
+                 ++steps, candidate = prev[candidate]) {
+                int length = 0;
+                while (length < kMaxMatch && i + length < n &&
+                       raw[candidate + length] == raw[i + length])
+                    ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - candidate;
+                }
+            }
+        }
+        if (bestLength >= kMinMatch) {
+            PutMatch(bits, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k)
+                insert(i + k);
+            i += bestLength;
+        } else {
+            PutLiteral(bits, raw[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    PutLiteral(bits, 256); // end of block
+    bits.Flush();
     PutBE32(out, Adler32(raw));
     return out;
 }
 
-// 8-bit RGBA PNG, no filtering.
+// The PNG filter of each row that makes its bytes smallest (the usual heuristic: least
+// sum of the filtered bytes taken as signed), applied to the row.
+Bytes FilterRows(const Image &img) {
+    const int stride = img.w * 4;
+    std::vector<std::uint8_t> above(stride, 0), row(stride);
+    Bytes out;
+    for (int y = 0; y < img.h; ++y) {
+        for (int x = 0; x < img.w; ++x) {
+            const Rgba &c = img.At(x, y);
+            row[4 * x] = static_cast<std::uint8_t>(c.r);
+            row[4 * x + 1] = static_cast<std::uint8_t>(c.g);
+            row[4 * x + 2] = static_cast<std::uint8_t>(c.b);
+            row[4 * x + 3] = static_cast<std::uint8_t>(c.a);
+        }
+        Bytes best;
+        long bestCost = -1;
+        for (int type = 0; type <= 4; ++type) {
+            Bytes filtered(stride);
+            long cost = 0;
+            for (int i = 0; i < stride; ++i) {
+                const int a = i >= 4 ? row[i - 4] : 0, b = above[i], c = i >= 4 ? above[i - 4] : 0;
+                int predicted = 0;
+                if (type == 1) {
+                    predicted = a;
+                } else if (type == 2) {
+                    predicted = b;
+                } else if (type == 3) {
+                    predicted = (a + b) / 2;
+                } else if (type == 4) {
+                    const int p = a + b - c;
+                    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p,
+                              pc = p > c ? p - c : c - p;
+                    predicted = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                }
+                filtered[i] = static_cast<std::uint8_t>((row[i] - predicted) & 0xFF);
+                cost += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
+            }
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                best.assign(1, static_cast<std::uint8_t>(type));
+                best.insert(best.end(), filtered.begin(), filtered.end());
+            }
+        }
+        out.insert(out.end(), best.begin(), best.end());
+        above = row;
+    }
+    return out;
+}
+
+// 8-bit RGBA PNG.
 Bytes EncodePng(const Image &img) {
     Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes ihdr;
@@ -309,18 +530,7 @@ Bytes EncodePng(const Image &img) {
     ihdr.push_back(0); // adaptive filtering
     ihdr.push_back(0); // no interlace
     PutChunk(out, "IHDR", ihdr);
-    Bytes raw;
-    for (int y = 0; y < img.h; ++y) {
-        raw.push_back(0); // filter: none
-        for (int x = 0; x < img.w; ++x) {
-            const Rgba &c = img.At(x, y);
-            raw.push_back(static_cast<std::uint8_t>(c.r));
-            raw.push_back(static_cast<std::uint8_t>(c.g));
-            raw.push_back(static_cast<std::uint8_t>(c.b));
-            raw.push_back(static_cast<std::uint8_t>(c.a));
-        }
-    }
-    PutChunk(out, "IDAT", ZlibStored(raw));
+    PutChunk(out, "IDAT", ZlibCompress(FilterRows(img)));
     PutChunk(out, "IEND", {});
     return out;
 }
@@ -578,13 +788,18 @@ int main(int argc, char **argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     bool ok = true;
-    for (int k = 1; k <= 6; ++k)
-        ok = WriteFile(dir + "face" + std::to_string(k) + ".bmp", EncodeBmp(DrawFace(k))) && ok;
-    const Image icon16 = DrawIcon(16);
-    const Image icon32 = DrawIcon(32);
-    ok = WriteFile(dir + "icon16.png", EncodePng(icon16)) && ok;
-    ok = WriteFile(dir + "icon32.png", EncodePng(icon32)) && ok;
-    ok = WriteFile(dir + "quintaro.ico", EncodeIco({icon16, icon32})) && ok;
+    for (int k = 1; k <= 6; ++k) {
+        const std::string face = dir + "face" + std::to_string(k);
+        ok = WriteFile(face + ".bmp", EncodeBmp(DrawFace(k, 1))) && ok;
+        ok = WriteFile(face + "@2x.bmp", EncodeBmp(DrawFace(k, 2))) && ok;
+    }
+    for (const IconShape &shape : kIconShapes) {
+        const std::string name = dir + "icon" + std::to_string(shape.size) + ".png";
+        ok = WriteFile(name, EncodePng(DrawIcon(shape.size))) && ok;
+    }
+    const std::string svg = IconSvg();
+    ok = WriteFile(dir + "icon.svg", Bytes(svg.begin(), svg.end())) && ok;
+    ok = WriteFile(dir + "quintaro.ico", EncodeIco({DrawIcon(16), DrawIcon(32)})) && ok;
     ok = WriteFile(dir + "dice.wav", EncodeWav(MakeRattle())) && ok;
     ok = WriteFile(dir + "ding.wav", EncodeWav(MakeDing())) && ok;
     return ok ? 0 : 1;

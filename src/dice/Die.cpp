@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 
@@ -17,8 +18,12 @@ namespace {
 constexpr int kDieSize = 55;
 // Distance between the Rolled and the Saved column.
 constexpr int kSavedShift = 100;
+// The focus frame: its distance from the button's edge and its width.
+constexpr int kFocusInset = 1;
+constexpr int kFocusWidth = 2;
 
 std::array<QImage, 6> Faces;
+std::array<QImage, 6> Faces2x;
 
 std::uint32_t Le(const QByteArray &data, int at, int bytes) {
     std::uint32_t v = 0;
@@ -64,55 +69,27 @@ bool PixelsComplete(const QByteArray &data) {
     return rows == 0 || rowBytes <= available / rows;
 }
 
-// The shipped faces are uncompressed 24-bit bitmaps with the common 40-byte header.
-// Those are decoded here, into the very picture the bitmap reader would make: going
-// through QImageReader would first have Qt look for and load every image-format plugin
-// on the system, which costs more than the six pictures themselves, before the first
-// window. Any other kind of file (other depths, compression, newer headers, odd
-// offsets, or not a bitmap at all) returns a null image and is left to the reader, so
-// what is accepted and what is refused stays the reader's decision. The caller has
-// made sure the pixel data is complete.
-QImage DecodePlainBitmap(const QByteArray &data) {
-    constexpr int kFileHeader = 14;
-    constexpr std::uint32_t kInfoHeader = 40;
-    constexpr std::int64_t kMaxSide = 16384;
-    if (data.size() < kFileHeader + std::int64_t(kInfoHeader) || !data.startsWith("BM") ||
-        Le(data, kFileHeader, 4) != kInfoHeader)
+// Reads one Windows bitmap, whatever its content looks like; a null image with the reason
+// when it is no valid one.
+QImage ReadBitmap(const QString &name, QString *why) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("Cannot open %1: %2").arg(name, file.errorString());
         return QImage();
-    const std::uint32_t offBits = Le(data, 10, 4);
-    const std::int64_t width = static_cast<std::int32_t>(Le(data, 18, 4));
-    const std::int64_t height = static_cast<std::int32_t>(Le(data, 22, 4));
-    const std::uint32_t planes = Le(data, 26, 2);
-    const std::uint32_t bpp = Le(data, 28, 2);
-    const std::uint32_t compression = Le(data, 30, 4);
-    const std::uint32_t colours = Le(data, 46, 4);
-    const std::int64_t rows = height < 0 ? -height : height;
-    if (planes != 1 || bpp != 24 || compression != 0 || colours != 0 ||
-        offBits < kFileHeader + kInfoHeader || width <= 0 || width > kMaxSide || rows == 0 ||
-        rows > kMaxSide)
-        return QImage();
-    const std::int64_t rowBytes = (width * 24 + 31) / 32 * 4;
-    if (data.size() < std::int64_t(offBits) + rowBytes * rows)
-        return QImage();
-    // A picture larger than the reader would allocate is left to the reader to refuse.
-    const int limitMb = QImageReader::allocationLimit();
-    if (limitMb > 0 && width * rows * 4 > std::int64_t(limitMb) * 1024 * 1024)
-        return QImage();
-
-    QImage image(static_cast<int>(width), static_cast<int>(rows), QImage::Format_RGB32);
-    if (image.isNull())
-        return QImage();
-    image.setDotsPerMeterX(static_cast<std::int32_t>(Le(data, 38, 4)));
-    image.setDotsPerMeterY(static_cast<std::int32_t>(Le(data, 42, 4)));
-    const auto *pixels = reinterpret_cast<const std::uint8_t *>(data.constData()) + offBits;
-    for (std::int64_t r = 0; r < rows; ++r) {
-        // Rows are stored bottom-up unless the height is negative.
-        const std::uint8_t *in = pixels + r * rowBytes;
-        auto *out = reinterpret_cast<QRgb *>(
-            image.scanLine(static_cast<int>(height < 0 ? r : rows - 1 - r)));
-        for (std::int64_t x = 0; x < width; ++x, in += 3)
-            out[x] = qRgb(in[2], in[1], in[0]);
     }
+    const QByteArray data = file.readAll();
+    file.close();
+    if (!PixelsComplete(data)) {
+        *why = name + QStringLiteral(" is not a valid bitmap: its pixel data is cut short");
+        return QImage();
+    }
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer, "bmp");
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        *why = name + QStringLiteral(" is not a valid bitmap: ") + reader.errorString();
     return image;
 }
 
@@ -147,10 +124,34 @@ QImage TDie::GlyphOf(const QImage &face) {
     return glyph;
 }
 
-void TDie::SetGlyph(const QImage &face) {
-    Glyph = GlyphOf(face);
+void TDie::SetGlyph(int k) {
+    Glyph = GlyphOf(FaceBitmaps::Face(k));
+    Glyph2x = GlyphOf(FaceBitmaps::Face2x(k));
+    // The icon holds both pictures; on a screen of two device pixels a point it takes the
+    // larger one and draws it 1:1, elsewhere the smaller one, scaling only when the screen
+    // needs a size it does not have.
+    QIcon icon(QPixmap::fromImage(Glyph));
+    if (!Glyph2x.isNull())
+        icon.addPixmap(QPixmap::fromImage(Glyph2x));
     setIconSize(Glyph.size());
-    setIcon(QIcon(QPixmap::fromImage(Glyph)));
+    setIcon(icon);
+}
+
+void TDie::paintEvent(QPaintEvent *event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The style's own focus mark on a button is faint; a keyboard player must see at a
+    // glance which die Space moves. A frame two pixels wide just inside the button's edge,
+    // clear of the face.
+    QPainter painter(this);
+    const QColor ink = palette().color(QPalette::ButtonText);
+    const QRect frame = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+    const int w = frame.width(), h = frame.height();
+    painter.fillRect(QRect(frame.left(), frame.top(), w, kFocusWidth), ink);
+    painter.fillRect(QRect(frame.left(), frame.bottom() - kFocusWidth + 1, w, kFocusWidth), ink);
+    painter.fillRect(QRect(frame.left(), frame.top(), kFocusWidth, h), ink);
+    painter.fillRect(QRect(frame.right() - kFocusWidth + 1, frame.top(), kFocusWidth, h), ink);
 }
 
 void TDie::Roll() {
@@ -158,7 +159,7 @@ void TDie::Roll() {
         return;
     hide();
     const std::int32_t k = Random::Below(6) + 1;
-    SetGlyph(FaceBitmaps::Face(k));
+    SetGlyph(k);
     State = dsRolled;
     Value = k;
     ShowStateToReaders();
@@ -197,34 +198,30 @@ namespace FaceBitmaps {
 void Load() {
     for (int k = 1; k <= 6; ++k) {
         // No folder in the name: the faces are looked for in the current directory.
-        const QString name = QStringLiteral("face%1.bmp").arg(k);
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFaceLoadError("Cannot open " + name.toStdString() + ": " +
-                                 file.errorString().toStdString());
-        const QByteArray data = file.readAll();
-        file.close();
-        if (!PixelsComplete(data))
-            throw EFaceLoadError(name.toStdString() +
-                                 " is not a valid bitmap: its pixel data is cut short");
-        QImage face = DecodePlainBitmap(data);
-        if (face.isNull()) {
-            QBuffer buffer;
-            buffer.setData(data);
-            // Only a Windows bitmap will do, whatever the content looks like.
-            QImageReader reader(&buffer, "bmp");
-            reader.setDecideFormatFromContent(false);
-            face = reader.read();
-            if (face.isNull())
-                throw EFaceLoadError(name.toStdString() + " is not a valid bitmap: " +
-                                     reader.errorString().toStdString());
-        }
+        QString why;
+        QImage face = ReadBitmap(QStringLiteral("face%1.bmp").arg(k), &why);
+        if (face.isNull())
+            throw EFaceLoadError(why.toStdString());
         Faces[k - 1] = std::move(face);
+    }
+    // The larger faces are a nicety for HiDPI screens: one that is missing, damaged or not
+    // exactly twice its face's size is left out, and the die then scales the small one.
+    // They are read only after all six faces, so a failed start-up opens none of them.
+    for (int k = 1; k <= 6; ++k) {
+        QString why;
+        QImage face = ReadBitmap(QStringLiteral("face%1@2x.bmp").arg(k), &why);
+        if (face.size() == Faces[k - 1].size() * 2) {
+            // Two device pixels a point, as Qt marks a picture named @2x.
+            face.setDevicePixelRatio(2.0);
+            Faces2x[k - 1] = std::move(face);
+        }
     }
 }
 
 void Free() {
     for (QImage &face : Faces)
+        face = QImage();
+    for (QImage &face : Faces2x)
         face = QImage();
 }
 
@@ -232,6 +229,12 @@ const QImage &Face(int k) {
     if (k < 1 || k > 6)
         throw std::out_of_range("face number out of range");
     return Faces[k - 1];
+}
+
+const QImage &Face2x(int k) {
+    if (k < 1 || k > 6)
+        throw std::out_of_range("face number out of range");
+    return Faces2x[k - 1];
 }
 
 } // namespace FaceBitmaps

@@ -32,23 +32,32 @@ public:
     TDieState GetState() const { return State; }
     // The picture on show: the die's own copy, with the bottom-left colour transparent.
     const QImage &GetGlyph() const { return Glyph; }
+    // The same at twice the size for HiDPI screens, made the same way; null when the
+    // larger face is not there.
+    const QImage &GetGlyph2x() const { return Glyph2x; }
 
     // A face picture as a button shows it: every pixel of the colour of its bottom-left
     // pixel becomes transparent.
     static QImage GlyphOf(const QImage &face);
 
+protected:
+    // Adds a clear focus mark to the button's own look.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    void SetGlyph(const QImage &face);
+    void SetGlyph(int k);
     void ShowStateToReaders();
 
     TDieState State = dsHidden;
     std::int32_t Value = 0;
     int HomeLeft;
     QImage Glyph;
+    QImage Glyph2x;
 };
 
 // The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
-// at start-up before any window exists and freed after the last window is gone.
+// at start-up before any window exists and freed after the last window is gone; beside
+// them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are.
 class EFaceLoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -56,10 +65,14 @@ public:
 
 namespace FaceBitmaps {
 // Loads face 1 to 6 in order; throws EFaceLoadError at the first missing or invalid
-// file, after which the later files are never opened.
+// file, after which the later files are never opened. A bitmap whose pixel data is cut
+// short is invalid. Then loads the six larger faces, leaving out any that is missing,
+// invalid or not twice its face's size.
 void Load();
 // Frees whatever was loaded (also after a failed Load).
 void Free();
 // Picture of face k, 1 to 6; only valid between Load and Free.
 const QImage &Face(int k);
+// Picture of face k at twice the size, or a null image when there is none.
+const QImage &Face2x(int k);
 } // namespace FaceBitmaps

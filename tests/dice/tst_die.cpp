@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -74,6 +75,8 @@ class TestDie : public QObject {
 
     static void CheckPicture(const TDie &die) {
         QCOMPARE(die.GetGlyph(), TDie::GlyphOf(FaceBitmaps::Face(die.GetValue())));
+        QCOMPARE(die.GetGlyph2x(), TDie::GlyphOf(FaceBitmaps::Face2x(die.GetValue())));
+        QCOMPARE(die.GetGlyph2x().size(), die.GetGlyph().size() * 2);
         QCOMPARE(die.iconSize(), die.GetGlyph().size());
         QCOMPARE(Comparable(die.icon().pixmap(die.iconSize()).toImage()),
                  Comparable(die.GetGlyph()));
@@ -264,11 +267,69 @@ private Q_SLOTS:
     void glyphIsTheDiesOwnCopy() {
         TDie *die = DieIn(dsRolled);
         const QImage shown = die->GetGlyph();
+        const QImage shown2x = die->GetGlyph2x();
         FaceBitmaps::Free();
         QVERIFY(FaceBitmaps::Face(die->GetValue()).isNull());
+        QVERIFY(FaceBitmaps::Face2x(die->GetValue()).isNull());
         QCOMPARE(die->GetGlyph(), shown);
+        QCOMPARE(die->GetGlyph2x(), shown2x);
         QCOMPARE(Comparable(die->icon().pixmap(die->iconSize()).toImage()), Comparable(shown));
         FaceBitmaps::Load();
+    }
+
+    // A focused die wears a frame two pixels wide in the button text colour just inside
+    // its edge, under a light and under a dark palette, so a keyboard player sees which
+    // die Space moves; without the focus the frame is gone.
+    void focusMark_data() {
+        QTest::addColumn<QColor>("button");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light palette") << QColor(240, 240, 240) << QColor(0, 0, 0);
+        QTest::newRow("dark palette") << QColor(53, 53, 53) << QColor(238, 238, 238);
+    }
+
+    void focusMark() {
+        QFETCH(QColor, button);
+        QFETCH(QColor, ink);
+        TDie *die = DieIn(dsRolled);
+        QPalette palette = die->palette();
+        palette.setColor(QPalette::Button, button);
+        palette.setColor(QPalette::ButtonText, ink);
+        die->setPalette(palette);
+        QWidget other(Window.get());
+        other.setFocusPolicy(Qt::StrongFocus);
+        other.show();
+        Window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+
+        other.setFocus();
+        QTRY_VERIFY(other.hasFocus());
+        const QImage plain = die->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        die->setFocus();
+        QTRY_VERIFY(die->hasFocus());
+        const QImage marked = die->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(marked.size(), QSize(55, 55));
+
+        int frame = 0, inked = 0, changed = 0;
+        for (int y = 0; y < 55; ++y) {
+            for (int x = 0; x < 55; ++x) {
+                const int fromEdge = std::min(std::min(x, y), std::min(54 - x, 54 - y));
+                const bool onFrame = fromEdge == 1 || fromEdge == 2;
+                frame += onFrame;
+                inked += onFrame && marked.pixel(x, y) == ink.rgb();
+                changed += marked.pixel(x, y) != plain.pixel(x, y);
+                // The frame stays clear of the face.
+                if (fromEdge > 2 && marked.pixel(x, y) == ink.rgb())
+                    QCOMPARE(plain.pixel(x, y), ink.rgb());
+            }
+        }
+        QCOMPARE(inked, frame);
+        // Without the focus no more than a trace of the ink lies there.
+        int inkedBefore = 0;
+        for (int y = 0; y < 55; ++y)
+            for (int x = 0; x < 55; ++x)
+                inkedBefore += plain.pixel(x, y) == ink.rgb();
+        QVERIFY2(inkedBefore < frame / 4, qPrintable(QString::number(inkedBefore)));
+        QVERIFY2(changed > frame / 2, qPrintable(QString::number(changed)));
     }
 
     // Every pixel of the bottom-left colour turns transparent, wherever it is; every

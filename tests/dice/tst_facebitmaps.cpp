@@ -7,10 +7,8 @@
 
 #include "Die.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +102,19 @@ QStringList FaceNames(int from, int to) {
     return names;
 }
 
+QStringList LargeFaceNames() {
+    QStringList names;
+    for (int k = 1; k <= 6; ++k)
+        names << QStringLiteral("face%1@2x.bmp").arg(k);
+    return names;
+}
+
+void WriteFile(const QString &name, const QByteArray &content) {
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), qint64(content.size()));
+}
+
 } // namespace
 
 class TestFaceBitmaps : public QObject {
@@ -120,11 +131,12 @@ private Q_SLOTS:
         QVERIFY2(!DataDir.isEmpty(), "QUINTARO_DATA_DIR must name the folder with the faces");
     }
 
-    // A play folder holding all six shipped faces, made the current directory.
+    // A play folder holding all six shipped faces and their larger pictures, made the
+    // current directory.
     void init() {
         Play = std::make_unique<QTemporaryDir>();
         QVERIFY(Play->isValid());
-        for (const QString &name : FaceNames(1, 6))
+        for (const QString &name : FaceNames(1, 6) + LargeFaceNames())
             QVERIFY(QFile::copy(DataDir + "/" + name, Play->filePath(name)));
         QVERIFY(QDir::setCurrent(Play->path()));
     }
@@ -140,7 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("opened");
 
-        QTest::newRow("all six") << 0 << QByteArray() << FaceNames(1, 6);
+        // The larger pictures come after all six faces, so a failed load opens none.
+        QTest::newRow("all six") << 0 << QByteArray() << FaceNames(1, 6) + LargeFaceNames();
         // A missing file is never opened, so nothing after face 2 is.
         QTest::newRow("face3 missing") << 3 << QByteArray("-") << FaceNames(1, 2);
         QTest::newRow("face1 missing") << 1 << QByteArray("-") << QStringList();
@@ -149,6 +162,8 @@ private Q_SLOTS:
         QTest::newRow("face3 empty") << 3 << QByteArray("") << FaceNames(1, 3);
         QTest::newRow("face5 cut short") << 5 << QByteArray("BM") << FaceNames(1, 5);
         QTest::newRow("face6 a PNG") << 6 << QByteArray("png") << FaceNames(1, 6);
+        QTest::newRow("face6 a bitmap with one row missing")
+            << 6 << QByteArray("row") << FaceNames(1, 6);
         // Header fields whose product overflows any 64-bit size.
         QByteArray huge = Bitmap24(1, 1, 0, 0);
         huge[18] = huge[19] = huge[20] = '\xff';
@@ -172,6 +187,12 @@ private Q_SLOTS:
                 QFile whole(DataDir + "/" + name);
                 QVERIFY(whole.open(QIODevice::ReadOnly));
                 content = whole.read(80);
+            } else if (content == "row") {
+                // All of the header, and all but the last row of pixels.
+                QFile whole(DataDir + "/" + name);
+                QVERIFY(whole.open(QIODevice::ReadOnly));
+                content = whole.readAll();
+                content.chop(48 * 3);
             } else if (content == "png") {
                 // A valid picture, but not a Windows bitmap.
                 QImage other(48, 48, QImage::Format_RGB32);
@@ -204,49 +225,101 @@ private Q_SLOTS:
         }
     }
 
-    // Whatever the loader makes of a face is the picture Qt's own bitmap reader makes
-    // of that file: the same size, format, pixels and resolution.
-    void sameAsBitmapReader_data() {
-        QTest::addColumn<QByteArray>("content"); // empty: the shipped face
-        QTest::addColumn<QSize>("size");
+    // A face is loaded with its pixels where the file puts them: rows bottom-up, or
+    // top-down with a negative height, padded to four bytes, after any gap the header
+    // names; and with the file's resolution.
+    void pixelsAsStored_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height"); // negative: top-down rows
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("dotsPerMeter");
 
-        QTest::newRow("shipped face") << QByteArray() << QSize(48, 48);
-        QTest::newRow("rows padded") << Bitmap24(5, 3, 0, 2835) << QSize(5, 3);
-        QTest::newRow("one pixel") << Bitmap24(1, 1, 0, 0) << QSize(1, 1);
-        QTest::newRow("top-down rows") << Bitmap24(7, -4, 0, 3780) << QSize(7, 4);
-        QTest::newRow("gap before pixels") << Bitmap24(6, 2, 10, 2835) << QSize(6, 2);
+        QTest::newRow("rows padded") << 5 << 3 << 0 << 2835;
+        QTest::newRow("one pixel") << 1 << 1 << 0 << 1181;
+        QTest::newRow("top-down rows") << 7 << -4 << 0 << 3780;
+        QTest::newRow("gap before pixels") << 6 << 2 << 10 << 2835;
+    }
+
+    void pixelsAsStored() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, gap);
+        QFETCH(int, dotsPerMeter);
+
+        WriteFile(QStringLiteral("face2.bmp"), Bitmap24(width, height, gap, dotsPerMeter));
+        FaceBitmaps::Load();
+        const QImage &face = FaceBitmaps::Face(2);
+        const int rows = height < 0 ? -height : height;
+        QCOMPARE(face.size(), QSize(width, rows));
+        for (int y = 0; y < rows; ++y) {
+            // Row r of the file is picture line y.
+            const int r = height < 0 ? y : rows - 1 - y;
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(face.pixel(x, y), qRgb(200 + x + r, 100 + r, 10 + x));
+        }
+        QCOMPARE(face.dotsPerMeterX(), dotsPerMeter);
+        QCOMPARE(face.dotsPerMeterY(), dotsPerMeter);
+        QCOMPARE(FaceBitmaps::Face(1).size(), QSize(48, 48));
+    }
+
+    // Faces of other kinds the bitmap format allows load too.
+    void palettedFace() {
         QImage indexed(9, 5, QImage::Format_Indexed8);
-        indexed.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(7, 250, 9)});
+        const QList<QRgb> colours = {qRgb(1, 2, 3), qRgb(200, 100, 50), qRgb(7, 250, 9)};
+        indexed.setColorTable(colours);
         for (int y = 0; y < indexed.height(); ++y)
             for (int x = 0; x < indexed.width(); ++x)
                 indexed.setPixel(x, y, static_cast<uint>((x + y) % 3));
-        QByteArray eightBit;
-        QBuffer buffer(&eightBit);
-        QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QVERIFY(indexed.save(&buffer, "BMP"));
-        QTest::newRow("8-bit with a palette") << eightBit << QSize(9, 5);
+        QVERIFY(indexed.save(QStringLiteral("face2.bmp"), "BMP"));
+        FaceBitmaps::Load();
+        const QImage &face = FaceBitmaps::Face(2);
+        QCOMPARE(face.size(), QSize(9, 5));
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                QCOMPARE(face.pixel(x, y), colours[(x + y) % 3]);
     }
 
-    void sameAsBitmapReader() {
-        QFETCH(QByteArray, content);
-        QFETCH(QSize, size);
+    // The larger faces: each one that is there, valid and twice its face's size is
+    // loaded; any other is left out without failing the load or touching the rest.
+    void largeFaces_data() {
+        QTest::addColumn<QString>("spoilt"); // how face3@2x.bmp is spoilt, empty for not
+        QTest::newRow("all there") << QString();
+        QTest::newRow("missing") << QStringLiteral("missing");
+        QTest::newRow("not a bitmap") << QStringLiteral("text");
+        QTest::newRow("pixels cut short") << QStringLiteral("short");
+        QTest::newRow("same size as the face") << QStringLiteral("small");
+    }
 
-        if (!content.isEmpty()) {
-            QFile f(QStringLiteral("face2.bmp"));
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(f.write(content), qint64(content.size()));
+    void largeFaces() {
+        QFETCH(QString, spoilt);
+        const QString name = QStringLiteral("face3@2x.bmp");
+        if (spoilt == "missing") {
+            QVERIFY(QFile::remove(name));
+        } else if (spoilt == "text") {
+            WriteFile(name, "no picture at all");
+        } else if (spoilt == "short") {
+            QFile whole(name);
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            QByteArray content = whole.readAll();
+            whole.close();
+            content.chop(96 * 3);
+            WriteFile(name, content);
+        } else if (spoilt == "small") {
+            QVERIFY(QFile::remove(name));
+            QVERIFY(QFile::copy(QStringLiteral("face3.bmp"), name));
         }
+
         FaceBitmaps::Load();
-        for (int k : {1, 2}) {
-            QImageReader reader(QStringLiteral("face%1.bmp").arg(k), "bmp");
-            const QImage expected = reader.read();
-            QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
-            const QImage &face = FaceBitmaps::Face(k);
-            QCOMPARE(face.format(), expected.format());
-            QCOMPARE(face.size(), k == 2 ? size : QSize(48, 48));
-            QCOMPARE(face, expected);
-            QCOMPARE(face.dotsPerMeterX(), expected.dotsPerMeterX());
-            QCOMPARE(face.dotsPerMeterY(), expected.dotsPerMeterY());
+        for (int k = 1; k <= 6; ++k) {
+            QCOMPARE(FaceBitmaps::Face(k).size(), QSize(48, 48));
+            const QImage &large = FaceBitmaps::Face2x(k);
+            if (k == 3 && !spoilt.isEmpty()) {
+                QVERIFY(large.isNull());
+            } else {
+                QCOMPARE(large.size(), QSize(96, 96));
+                // The same face: its middle pixel has the small face's middle colour.
+                QCOMPARE(large.pixel(48, 48), FaceBitmaps::Face(k).pixel(24, 24));
+            }
         }
     }
 
@@ -256,8 +329,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(EFaceLoadError, FaceBitmaps::Load());
         QVERIFY(!FaceBitmaps::Face(3).isNull());
         FaceBitmaps::Free();
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 6; ++k) {
             QVERIFY(FaceBitmaps::Face(k).isNull());
+            QVERIFY(FaceBitmaps::Face2x(k).isNull());
+        }
     }
 };
 
