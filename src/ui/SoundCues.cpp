@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_WIN
 #include <QLibrary>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -110,7 +115,7 @@ TWave ParseWave(const QString &fileName, const QByteArray &bytes) {
 }
 
 // The sound module's entry points. The module is loaded once, at the first cue that
-// is opened, and never unloaded: Qt Multimedia keeps threads and globals of its own.
+// is opened, and never unloaded.
 struct TAudioModule {
     QuintaroAudioNewFn New = nullptr;
     QuintaroAudioStartFn Start = nullptr;
@@ -125,6 +130,55 @@ QString AudioModulePath() {
         .absoluteFilePath(QStringLiteral(QUINTARO_AUDIO_MODULE));
 }
 
+// The loaded module's handle and the loader's reason when it fails. The file is
+// opened by its exact path, with every symbol bound at once, so that a module built
+// against other libraries fails here, with the loader's words, and not at a later call.
+#ifdef Q_OS_WIN
+using TModuleHandle = QLibrary *;
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    auto *library = new QLibrary(path);
+    if (!library->load()) {
+        *why = library->errorString();
+        delete library;
+        return nullptr;
+    }
+    return library;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    const QFunctionPointer entry = module->resolve(name);
+    if (!entry) {
+        *why = module->errorString();
+    }
+    return entry;
+}
+#else
+using TModuleHandle = void *;
+
+QString LoaderError() {
+    const char *text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown reason");
+}
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *why = LoaderError();
+    }
+    return handle;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    dlerror();
+    const auto entry = reinterpret_cast<QFunctionPointer>(dlsym(module, name));
+    if (!entry) {
+        *why = LoaderError();
+    }
+    return entry;
+}
+#endif
+
 // Loads the module or raises the cue's error, naming the module and the loader's
 // reason: a cue that cannot be heard is never lost without a word. A failure is not
 // remembered, so every cue tries again, as it does for a missing wave file.
@@ -135,17 +189,19 @@ const TAudioModule &AudioModule(const QString &cueFile) {
         return module;
     }
     const QString path = AudioModulePath();
-    auto library = std::make_unique<QLibrary>(path);
-    if (!library->load()) {
-        Fail(cueFile, QStringLiteral("the sound module \"%1\" cannot be loaded (%2)")
-                          .arg(QDir::toNativeSeparators(path), library->errorString()));
+    const QString shown = QDir::toNativeSeparators(path);
+    QString why;
+    // Never closed: Qt Multimedia keeps threads and globals of its own.
+    const TModuleHandle handle = OpenModule(path, &why);
+    if (!handle) {
+        Fail(cueFile,
+             QStringLiteral("the sound module \"%1\" cannot be loaded (%2)").arg(shown, why));
     }
     const auto resolve = [&](const char *name) {
-        QFunctionPointer entry = library->resolve(name);
+        const QFunctionPointer entry = ModuleEntry(handle, name, &why);
         if (!entry) {
             Fail(cueFile, QStringLiteral("the sound module \"%1\" has no entry point %2 (%3)")
-                              .arg(QDir::toNativeSeparators(path), QLatin1String(name),
-                                   library->errorString()));
+                              .arg(shown, QLatin1String(name), why));
         }
         return entry;
     };
@@ -154,7 +210,7 @@ const TAudioModule &AudioModule(const QString &cueFile) {
         reinterpret_cast<QuintaroAudioVersionFn>(resolve(QUINTARO_AUDIO_VERSION_NAME))();
     if (version != QUINTARO_AUDIO_VERSION) {
         Fail(cueFile, QStringLiteral("the sound module \"%1\" is of interface version %2, not %3")
-                          .arg(QDir::toNativeSeparators(path))
+                          .arg(shown)
                           .arg(version)
                           .arg(QUINTARO_AUDIO_VERSION));
     }
@@ -163,7 +219,6 @@ const TAudioModule &AudioModule(const QString &cueFile) {
     found.Start = reinterpret_cast<QuintaroAudioStartFn>(resolve(QUINTARO_AUDIO_START_NAME));
     found.Stop = reinterpret_cast<QuintaroAudioStopFn>(resolve(QUINTARO_AUDIO_STOP_NAME));
     found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
-    library.release(); // stays loaded for the life of the process
     module = found;
     loaded = true;
     return module;
