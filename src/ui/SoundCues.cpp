@@ -194,6 +194,11 @@ const TAudioModule &AudioModule(const QString &cueFile) {
     // Never closed: Qt Multimedia keeps threads and globals of its own.
     const TModuleHandle handle = OpenModule(path, &why);
     if (!handle) {
+        // The loader's text begins with the path, which the message names already.
+        const QString lead = path + QStringLiteral(": ");
+        if (why.startsWith(lead)) {
+            why.remove(0, lead.size());
+        }
         Fail(cueFile,
              QStringLiteral("the sound module \"%1\" cannot be loaded (%2)").arg(shown, why));
     }
