@@ -106,6 +106,8 @@ void tst_soundcues::cueThatCannotBeOpened_data() {
         << "float.wav" << WaveFile::Build(Silence(100, 4), 3) << "not plain PCM";
     QTest::newRow("24-bit PCM") << "deep.wav" << WaveFile::Build(Silence(100, 3), 1, 1, 44100, 24)
                                 << "24-bit samples";
+    QTest::newRow("rate past any int")
+        << "fast.wav" << WaveFile::Build(pcm, 1, 1, 0x80000000u) << "damaged (rate";
     QTest::newRow("format cut short") << "cut.wav" << shortFormat << "damaged";
     QTest::newRow("no sound chunk") << "nodata.wav" << noData << "holds no sound";
 }
