@@ -1,18 +1,24 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "SoundCues.h"
 
+#include "AudioModule.h"
+
 #include <QAction>
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
+
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#else
+#include <dlfcn.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -37,7 +43,9 @@ std::uint32_t U32(const char *p) {
 
 // A RIFF/WAVE file of uncompressed PCM: the sample format and the sample bytes.
 struct TWave {
-    QAudioFormat Format;
+    int Channels = 0;
+    int Rate = 0;
+    int Bits = 0; // 8 (unsigned), 16 or 32
     QByteArray Samples;
 };
 
@@ -79,27 +87,19 @@ TWave ParseWave(const QString &fileName, const QByteArray &bytes) {
             if (!haveFormat) {
                 Fail(fileName, QStringLiteral("the wave file is damaged (sound before format)"));
             }
-            QAudioFormat::SampleFormat sampleFormat = QAudioFormat::Unknown;
-            switch (bits) {
-            case 8:
-                sampleFormat = QAudioFormat::UInt8;
-                break;
-            case 16:
-                sampleFormat = QAudioFormat::Int16;
-                break;
-            case 32:
-                sampleFormat = QAudioFormat::Int32;
-                break;
-            default:
+            if (bits != 8 && bits != 16 && bits != 32) {
                 Fail(fileName, QStringLiteral("%1-bit samples cannot be played").arg(bits));
             }
             if (channels == 0 || rate == 0) {
                 Fail(fileName, QStringLiteral("the wave file is damaged (no channels or rate)"));
             }
+            if (rate > std::uint32_t(std::numeric_limits<int>::max())) {
+                Fail(fileName, QStringLiteral("the wave file is damaged (rate %1)").arg(rate));
+            }
             TWave wave;
-            wave.Format.setChannelCount(channels);
-            wave.Format.setSampleRate(static_cast<int>(rate));
-            wave.Format.setSampleFormat(sampleFormat);
+            wave.Channels = channels;
+            wave.Rate = static_cast<int>(rate);
+            wave.Bits = bits;
             // A writer that streamed the file may leave the size too large: play what is
             // there, in whole frames.
             qsizetype length = qMin<qsizetype>(chunkSize, available);
@@ -114,21 +114,140 @@ TWave ParseWave(const QString &fileName, const QByteArray &bytes) {
                               : QStringLiteral("the wave file is damaged (no format)"));
 }
 
+// The sound module's entry points. The module is loaded once, at the first cue that
+// is opened, and never unloaded.
+struct TAudioModule {
+    QuintaroAudioNewFn New = nullptr;
+    QuintaroAudioStartFn Start = nullptr;
+    QuintaroAudioStopFn Stop = nullptr;
+    QuintaroAudioFreeFn Free = nullptr;
+};
+
+// The module beside the program, wherever it was started from: not the current folder,
+// which holds the player's files, and not the loader's search path.
+QString AudioModulePath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral(QUINTARO_AUDIO_MODULE));
+}
+
+// The loaded module's handle and the loader's reason when it fails. The file is
+// opened by its exact path, with every symbol bound at once, so that a module built
+// against other libraries fails here, with the loader's words, and not at a later call.
+#ifdef Q_OS_WIN
+using TModuleHandle = QLibrary *;
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    auto *library = new QLibrary(path);
+    if (!library->load()) {
+        *why = library->errorString();
+        delete library;
+        return nullptr;
+    }
+    return library;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    const QFunctionPointer entry = module->resolve(name);
+    if (!entry) {
+        *why = module->errorString();
+    }
+    return entry;
+}
+#else
+using TModuleHandle = void *;
+
+QString LoaderError() {
+    const char *text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown reason");
+}
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *why = LoaderError();
+    }
+    return handle;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    dlerror();
+    const auto entry = reinterpret_cast<QFunctionPointer>(dlsym(module, name));
+    if (!entry) {
+        *why = LoaderError();
+    }
+    return entry;
+}
+#endif
+
+// Loads the module or raises the cue's error, naming the module and the loader's
+// reason: a cue that cannot be heard is never lost without a word. A failure is not
+// remembered, so every cue tries again, as it does for a missing wave file.
+const TAudioModule &AudioModule(const QString &cueFile) {
+    static TAudioModule module;
+    static bool loaded = false;
+    if (loaded) {
+        return module;
+    }
+    const QString path = AudioModulePath();
+    const QString shown = QDir::toNativeSeparators(path);
+    QString why;
+    // Never closed: Qt Multimedia keeps threads and globals of its own.
+    const TModuleHandle handle = OpenModule(path, &why);
+    if (!handle) {
+        // The loader's text begins with the path, which the message names already.
+        const QString lead = path + QStringLiteral(": ");
+        if (why.startsWith(lead)) {
+            why.remove(0, lead.size());
+        }
+        Fail(cueFile,
+             QStringLiteral("the sound module \"%1\" cannot be loaded (%2)").arg(shown, why));
+    }
+    const auto resolve = [&](const char *name) {
+        const QFunctionPointer entry = ModuleEntry(handle, name, &why);
+        if (!entry) {
+            Fail(cueFile, QStringLiteral("the sound module \"%1\" has no entry point %2 (%3)")
+                              .arg(shown, QLatin1String(name), why));
+        }
+        return entry;
+    };
+    // The version first: nothing else is called in a module built for another interface.
+    const auto version =
+        reinterpret_cast<QuintaroAudioVersionFn>(resolve(QUINTARO_AUDIO_VERSION_NAME))();
+    if (version != QUINTARO_AUDIO_VERSION) {
+        Fail(cueFile, QStringLiteral("the sound module \"%1\" is of interface version %2, not %3")
+                          .arg(shown)
+                          .arg(version)
+                          .arg(QUINTARO_AUDIO_VERSION));
+    }
+    TAudioModule found;
+    found.New = reinterpret_cast<QuintaroAudioNewFn>(resolve(QUINTARO_AUDIO_NEW_NAME));
+    found.Start = reinterpret_cast<QuintaroAudioStartFn>(resolve(QUINTARO_AUDIO_START_NAME));
+    found.Stop = reinterpret_cast<QuintaroAudioStopFn>(resolve(QUINTARO_AUDIO_STOP_NAME));
+    found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
+    module = found;
+    loaded = true;
+    return module;
+}
+
 } // namespace
 
-// The decoded cue and, once it has been played, the sink that plays it. The sink is
-// made at the first Play so that nothing talks to the audio system before a cue.
+// The decoded cue and, once it has been played, the module's output that plays it.
+// The output is made at the first Play so that nothing talks to the audio system before
+// a cue.
 struct TMediaPlayer::TImpl {
-    QAudioFormat Format;
-    std::unique_ptr<QBuffer> Buffer; // set while a cue is open
-
-    std::unique_ptr<QAudioSink> Sink;
+    TWave Wave;
+    bool IsOpen = false;
+    const TAudioModule *Module = nullptr; // set by the first Open that succeeds
+    QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
 };
 
 TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();
+    if (Impl->Out) {
+        Impl->Module->Free(Impl->Out);
+    }
 }
 
 void TMediaPlayer::Open() {
@@ -148,43 +267,39 @@ void TMediaPlayer::Open() {
         Fail(FileName, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     }
     TWave wave = ParseWave(FileName, bytes);
-    Impl->Format = wave.Format;
-    Impl->Buffer = std::make_unique<QBuffer>();
-    Impl->Buffer->setData(wave.Samples);
+    // Loading the module talks to no sound server yet; that waits for Play.
+    Impl->Module = &AudioModule(FileName);
+    Impl->Wave = std::move(wave);
+    Impl->IsOpen = true;
 }
 
 void TMediaPlayer::Play() {
-    if (!Impl->Buffer) {
+    if (!Impl->IsOpen) {
         return;
     }
-    if (Impl->Sink) {
-        Impl->Sink->stop();
-        Impl->Sink.reset();
+    if (!Impl->Out) {
+        Impl->Out = Impl->Module->New();
+        if (!Impl->Out) {
+            return;
+        }
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        return; // no audio device: the cue plays nothing, and that is no error
-    }
-    Impl->Buffer->close();
-    if (!Impl->Buffer->open(QIODevice::ReadOnly)) {
-        return;
-    }
-    // Pull mode: the sink reads the buffer as it plays, so this returns at once.
-    Impl->Sink = std::make_unique<QAudioSink>(device, Impl->Format);
-    Impl->Sink->start(Impl->Buffer.get());
+    const TWave &wave = Impl->Wave;
+    Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits, wave.Samples.constData(),
+                        static_cast<size_t>(wave.Samples.size()));
 }
 
 void TMediaPlayer::Close() {
-    if (Impl->Sink) {
-        Impl->Sink->stop();
-        Impl->Sink.reset();
+    if (Impl->Out) {
+        Impl->Module->Stop(Impl->Out);
     }
-    Impl->Buffer.reset();
+    Impl->Wave = TWave();
+    Impl->IsOpen = false;
 }
 
 TSoundCues::TSoundCues(QObject *parent)
     : QObject(parent), mpPlayer(new TMediaPlayer(this)),
       miToggleSound(new QAction(QStringLiteral("Turn Off"), this)) {
+    miToggleSound->setObjectName(QStringLiteral("miToggleSound"));
     connect(miToggleSound, &QAction::triggered, this, &TSoundCues::miToggleSoundClick);
 }
 

@@ -9,8 +9,8 @@
 
 class QAction;
 
-// A cue file that cannot be opened or is no RIFF/WAVE PCM file; the message says why
-// and names the file.
+// A cue file that cannot be opened or is no RIFF/WAVE PCM file, or a sound module that
+// cannot be loaded; the message says why and names the file.
 class EMCIDeviceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -19,6 +19,9 @@ public:
 // Plays one wave file at a time in the background. Open closes the cue before it
 // (stopping it), then reads the file synchronously; Play starts it from the beginning
 // and returns at once. Nothing touches the audio system before the first Play.
+// The audio output is the sound module beside the program (src/sound), loaded by the
+// first Open that reads a good file; a module that cannot be loaded makes every Open
+// raise EMCIDeviceError with the module's path and the loader's reason.
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@ class tst_soundcues : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void multimediaLoadedAtTheFirstCue();
     void cueThatCannotBeOpened_data();
     void cueThatCannotBeOpened();
     void playableCues_data();
@@ -31,12 +34,52 @@ QByteArray Silence(int frames, int bytesPerFrame) {
     return QByteArray(frames * bytesPerFrame, bytesPerFrame == 1 ? char(0x80) : char(0));
 }
 
+// The shared objects mapped into this process whose path contains `part`.
+QStringList Mapped(const QString &part) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly)) {
+        return found;
+    }
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        const QString path = slash < 0 ? QString() : QString::fromLocal8Bit(line.mid(slash));
+        if (path.contains(part) && !found.contains(path)) {
+            found << path;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void tst_soundcues::initTestCase() {
     QVERIFY(Dir.isValid());
     // The game opens cues by bare name, from the current folder.
     QVERIFY(QDir::setCurrent(Dir.path()));
+}
+
+// Runs first, before any cue of this process has been opened. Qt Multimedia and the
+// sound server's libraries come with the sound module, loaded from beside the program
+// at the first cue that opens; a cue file that cannot be opened does not need them.
+void tst_soundcues::multimediaLoadedAtTheFirstCue() {
+    if (!QFile::exists(QStringLiteral("/proc/self/maps"))) {
+        QSKIP("no /proc/self/maps: the loaded libraries cannot be listed here");
+    }
+    QVERIFY2(!Mapped(QStringLiteral("/lib")).isEmpty(), "/proc/self/maps lists nothing");
+    const QString module = QStringLiteral("quintaro_audio");
+    TSoundCues cues;
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, cues.PlayCue(QStringLiteral("absent.wav")));
+    QCOMPARE(Mapped(QStringLiteral("Multimedia")), QStringList());
+    QCOMPARE(Mapped(module), QStringList());
+
+    QVERIFY(WaveFile::Write(QStringLiteral("first.wav"), WaveFile::Build(Silence(441, 2))));
+    cues.PlayCue(QStringLiteral("first.wav"));
+    // The one beside this program, which is where the tests live.
+    const QStringList loaded = Mapped(module);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(QFileInfo(loaded.front()).absolutePath(), QCoreApplication::applicationDirPath());
+    QVERIFY(!Mapped(QStringLiteral("libQt6Multimedia")).isEmpty());
 }
 
 void tst_soundcues::cueThatCannotBeOpened_data() {
@@ -63,6 +106,8 @@ void tst_soundcues::cueThatCannotBeOpened_data() {
         << "float.wav" << WaveFile::Build(Silence(100, 4), 3) << "not plain PCM";
     QTest::newRow("24-bit PCM") << "deep.wav" << WaveFile::Build(Silence(100, 3), 1, 1, 44100, 24)
                                 << "24-bit samples";
+    QTest::newRow("rate past any int")
+        << "fast.wav" << WaveFile::Build(pcm, 1, 1, 0x80000000u) << "damaged (rate";
     QTest::newRow("format cut short") << "cut.wav" << shortFormat << "damaged";
     QTest::newRow("no sound chunk") << "nodata.wav" << noData << "holds no sound";
 }
@@ -134,6 +179,8 @@ void tst_soundcues::soundOffNeverOpensAFile() {
 void tst_soundcues::menuItemToggles() {
     TSoundCues cues;
     QAction *item = cues.ToggleAction();
+    // The menu item is found by this name.
+    QCOMPARE(item->objectName(), QStringLiteral("miToggleSound"));
     QCOMPARE(item->text(), QStringLiteral("Turn Off"));
     QVERIFY(cues.SoundOn());
     item->trigger();

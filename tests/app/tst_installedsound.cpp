@@ -1,0 +1,354 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// The sound module as `cmake --install` lays it out. The program finds the module
+// beside its own executable, so this test puts a copy of itself into a program folder
+// and runs the copy there: as a child it makes the game window, starts a game and
+// rolls, exactly as the program does, and reports what the player would see. Next to
+// the installed program the roll is heard through a private PulseAudio null sink;
+// without the module the first roll is refused with the error box.
+#include "Die.h"
+#include "ErrorBox.h"
+#include "MainForm.h"
+#include "PlayerForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/types.h>
+
+namespace {
+
+const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
+                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+const QString kModule = QStringLiteral(QUINTARO_AUDIO_MODULE);
+// Set in the copy's environment: run as the child, not as the test.
+constexpr char kChildVariable[] = "QUINTARO_SOUND_CHILD";
+
+// Generous: a sanitizer build on a loaded machine starts slowly.
+constexpr int kWaitMs = 60000;
+constexpr int kRate = 44100;
+
+// The child: the game window in the current folder, a game for one player, one click
+// of Roll. Every error box's message goes to standard output as "error: ...", then the
+// Roll button's caption as "roll: ...".
+int RunChild() {
+    QStringList errors;
+    ErrorBox::SetHook([&errors](const QString &message) { errors << message; });
+    int result = 0;
+    ErrorBox::Guard([&] {
+        FaceBitmaps::Load();
+        {
+            TfrmNuboMain window;
+            window.SetDialogs(nullptr, nullptr, nullptr);
+            window.show();
+            // Without a player dialog, New Game takes the names already picked.
+            SelectedPlayers = {"Kay"};
+            window.NewGameAction()->trigger();
+            if (!window.RollButton()->isEnabled()) {
+                errors << QStringLiteral("no game was set up");
+                result = 1;
+            }
+            window.RollButton()->click();
+            // Long enough for the cue to be played out from the event loop.
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1500) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            for (const QString &e : errors) {
+                std::printf("error: %s\n", e.toLocal8Bit().constData());
+            }
+            std::printf("roll: %s\n", window.RollButton()->text().toLocal8Bit().constData());
+        }
+        FaceBitmaps::Free();
+    });
+    std::fflush(stdout);
+    ErrorBox::SetHook({});
+    return result;
+}
+
+// What the child reported.
+struct TChildReport {
+    QStringList Errors;
+    QString Roll;
+};
+
+TChildReport ParseReport(const QByteArray &out) {
+    TChildReport report;
+    for (const QByteArray &line : out.split('\n')) {
+        const QString text = QString::fromLocal8Bit(line);
+        if (text.startsWith(QLatin1String("error: "))) {
+            report.Errors << text.mid(7);
+        } else if (text.startsWith(QLatin1String("roll: "))) {
+            report.Roll = text.mid(6);
+        }
+    }
+    return report;
+}
+
+} // namespace
+
+class tst_installedsound : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void programLinksNoMultimedia();
+    void firstRoll_data();
+    void firstRoll();
+
+private:
+    QString Prefix() const { return InstallRoot.filePath(QStringLiteral("prefix")); }
+    QString ProgramFolder() const { return Prefix() + QStringLiteral("/libexec/quintaro"); }
+    QByteArray Ldd(const QString &file);
+    void StartServer();
+    void StartRecording();
+    void StopRecording();
+
+    QTemporaryDir InstallRoot;
+    QTemporaryDir ServerDir;
+    QString PulseBinary;
+    bool ServerUp = false;
+    QProcessEnvironment ServerEnv;
+    std::unique_ptr<QProcess> Parec;
+    QByteArray Recording;
+};
+
+void tst_installedsound::initTestCase() {
+    QVERIFY(InstallRoot.isValid() && ServerDir.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(QUINTARO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                   QStringLiteral("--prefix"), Prefix()});
+    QVERIFY(install.waitForFinished(kWaitMs));
+    QCOMPARE(install.exitCode(), 0);
+    QVERIFY2(QFile::exists(ProgramFolder() + QStringLiteral("/quintaro")), "program not installed");
+    QVERIFY2(QFile::exists(ProgramFolder() + QLatin1Char('/') + kModule),
+             "the sound module is not installed beside the program");
+    StartServer();
+}
+
+// A private server with a null sink: its own runtime folder and home, so that parallel
+// test runs, a user's own sound server and root in CI all stay apart.
+void tst_installedsound::StartServer() {
+    PulseBinary = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (PulseBinary.isEmpty()) {
+        return; // the row that listens skips
+    }
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty(),
+             "pulseaudio is installed but parec is not (package pulseaudio-utils)");
+    const QString dir = ServerDir.path();
+    ServerEnv = QProcessEnvironment::systemEnvironment();
+    ServerEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+    ServerEnv.insert(QStringLiteral("HOME"), dir);
+    ServerEnv.remove(QStringLiteral("PULSE_SERVER"));
+    const QString clientConf = ServerDir.filePath(QStringLiteral("client.conf"));
+    {
+        QFile conf(clientConf);
+        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write("autospawn = no\n") > 0);
+    }
+    QProcess server;
+    server.setProcessEnvironment(ServerEnv);
+    server.start(PulseBinary,
+                 {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
+                  QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+                  QStringLiteral("--use-pid-file=yes"),
+                  QStringLiteral("--load=module-null-sink sink_name=quintaro_test"),
+                  QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1")});
+    QVERIFY2(server.waitForFinished(30000), "pulseaudio did not start");
+    QVERIFY2(server.exitCode() == 0, server.readAllStandardError().constData());
+    ServerUp = true;
+    const QString socket = ServerDir.filePath(QStringLiteral("pulse/native"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
+    ServerEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    ServerEnv.insert(QStringLiteral("PULSE_CLIENTCONFIG"), clientConf);
+}
+
+void tst_installedsound::cleanupTestCase() {
+    StopRecording();
+    if (!ServerUp) {
+        return;
+    }
+    QProcess stop;
+    stop.setProcessEnvironment(ServerEnv);
+    stop.start(PulseBinary, {QStringLiteral("--kill")});
+    stop.waitForFinished(10000);
+    // The pid file outlives a server that did not take the hint.
+    QFile pidFile(ServerDir.filePath(QStringLiteral("pulse/pid")));
+    if (pidFile.open(QIODevice::ReadOnly)) {
+        const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLong());
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+        }
+    }
+}
+
+void tst_installedsound::StartRecording() {
+    Recording.clear();
+    Parec = std::make_unique<QProcess>();
+    Parec->setProcessEnvironment(ServerEnv);
+    connect(Parec.get(), &QProcess::readyReadStandardOutput, this,
+            [this] { Recording.append(Parec->readAllStandardOutput()); });
+    Parec->start(QStringLiteral("parec"),
+                 {QStringLiteral("-d"), QStringLiteral("quintaro_test.monitor"),
+                  QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                  QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
+                  QStringLiteral("--latency-msec=10")});
+    QVERIFY(Parec->waitForStarted(10000));
+    // The monitor delivers silence at the sink's pace once recording runs.
+    QTRY_VERIFY_WITH_TIMEOUT(Recording.size() >= kRate / 5 * 2, 30000);
+}
+
+void tst_installedsound::StopRecording() {
+    if (Parec) {
+        Parec->kill();
+        Parec->waitForFinished(5000);
+        Parec.reset();
+    }
+}
+
+QByteArray tst_installedsound::Ldd(const QString &file) {
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {file});
+    if (!ldd.waitForFinished(kWaitMs) || ldd.exitCode() != 0) {
+        return QByteArray();
+    }
+    return ldd.readAllStandardOutput();
+}
+
+// Start-up loads what the program is linked with: Qt Multimedia and the sound server's
+// client libraries must come only with the module.
+void tst_installedsound::programLinksNoMultimedia() {
+    const QByteArray program = Ldd(ProgramFolder() + QStringLiteral("/quintaro"));
+    QVERIFY2(program.contains("libQt6Widgets"), program.constData());
+    QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse"), program.constData());
+    const QByteArray module = Ldd(ProgramFolder() + QLatin1Char('/') + kModule);
+    QVERIFY2(module.contains("libQt6Multimedia"), module.constData());
+    QVERIFY2(!module.contains("not found"), module.constData());
+}
+
+void tst_installedsound::firstRoll_data() {
+    QTest::addColumn<QString>("tree");      // "installed", or a folder of its own holding...
+    QTest::addColumn<QByteArray>("module"); // ...this in the module's place (null: none)
+    QTest::addColumn<QString>("reason");    // the loader's reason; empty: the roll is heard
+
+    QTest::newRow("installed beside the program") << "installed" << QByteArray() << QString();
+    QTest::newRow("module missing") << "own" << QByteArray() << "No such file or directory";
+    QTest::newRow("module damaged")
+        << "own" << QByteArray("this is not a shared object, only text in its place\n").repeated(4)
+        << "invalid ELF header";
+}
+
+void tst_installedsound::firstRoll() {
+    QFETCH(QString, tree);
+    QFETCH(QByteArray, module);
+    QFETCH(QString, reason);
+    const bool heard = reason.isEmpty();
+    if (heard && !ServerUp) {
+        QSKIP("no pulseaudio binary on this machine (package pulseaudio): the cue cannot be heard");
+    }
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QString folder = ProgramFolder();
+    if (tree != QLatin1String("installed")) {
+        folder = scratch.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(folder));
+        // As the program sees its own folder: /proc/self/exe has no symbolic links.
+        folder = QFileInfo(folder).canonicalFilePath();
+        if (!module.isNull()) {
+            QFile fake(folder + QLatin1Char('/') + kModule);
+            QVERIFY(fake.open(QIODevice::WriteOnly) && fake.write(module) == module.size());
+        }
+    }
+    const QString child = folder + QStringLiteral("/sound-check");
+    QFile::remove(child);
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), child));
+
+    // The player's folder holds the installed pictures and cues.
+    const QString game = scratch.filePath(QStringLiteral("game"));
+    QVERIFY(QDir().mkpath(game));
+    for (const QString &f : kDataFiles) {
+        QVERIFY2(QFile::copy(Prefix() + QStringLiteral("/share/quintaro/") + f,
+                             game + QLatin1Char('/') + f),
+                 qPrintable(f));
+    }
+
+    QProcessEnvironment env = ServerUp ? ServerEnv : QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (heard) {
+        StartRecording();
+    }
+    const qsizetype asked = Recording.size();
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(game);
+    run.setProcessChannelMode(QProcess::SeparateChannels);
+    run.start(child, {});
+    QVERIFY2(run.waitForStarted(kWaitMs), qPrintable(run.errorString()));
+    // The recording is read from this event loop while the child plays.
+    QTRY_VERIFY_WITH_TIMEOUT(run.state() == QProcess::NotRunning, kWaitMs);
+    const QByteArray err = run.readAllStandardError();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, err.constData());
+    const TChildReport report = ParseReport(run.readAllStandardOutput());
+
+    if (heard) {
+        StopRecording();
+        QVERIFY2(report.Errors.isEmpty(), qPrintable(report.Errors.join('\n')));
+        QCOMPARE(report.Roll, QStringLiteral("PickUp"));
+        // Loudest 10 ms after the click, against the null sink's silence of exactly 0.
+        double loudest = 0;
+        const int block = kRate / 100;
+        for (qsizetype at = asked; at + block * 2 <= Recording.size(); at += block * 2) {
+            double sum = 0;
+            for (int i = 0; i < block; ++i) {
+                const double v = qFromLittleEndian<qint16>(Recording.constData() + at + 2 * i);
+                sum += v * v;
+            }
+            loudest = std::max(loudest, std::sqrt(sum / block));
+        }
+        qInfo("loudest 10 ms of the roll cue: RMS %.0f", loudest);
+        QVERIFY2(loudest > 1000,
+                 qPrintable(QStringLiteral("the roll was silent (RMS %1)").arg(loudest)));
+    } else {
+        // One box, naming the cue, the module where the program looked for it and why
+        // it could not be loaded; and nothing of the roll has happened.
+        QCOMPARE(report.Errors.size(), 1);
+        const QString &message = report.Errors.front();
+        qInfo("the box reads: %s", qPrintable(ErrorBox::BoxText(message)));
+        QVERIFY2(message.contains(QStringLiteral("\"dice.wav\"")), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1Char('"') + folder + QLatin1Char('/') + kModule +
+                                  QLatin1Char('"')),
+                 qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(report.Roll, QStringLiteral("Roll 1"));
+    }
+}
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        QApplication app(argc, argv);
+        return RunChild();
+    }
+    QCoreApplication app(argc, argv);
+    tst_installedsound test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_installedsound.moc"
