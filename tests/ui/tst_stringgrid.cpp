@@ -232,19 +232,23 @@ void tst_stringgrid::selectCellReportsEveryMove() {
 void tst_stringgrid::fixedColumnsNeverCurrent_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("arg");
-    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left);
-    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right);
-    QTest::newRow("home") << "key" << int(Qt::Key_Home);
-    QTest::newRow("end") << "key" << int(Qt::Key_End);
-    QTest::newRow("tab") << "key" << int(Qt::Key_Tab);
-    QTest::newRow("program column 0") << "program" << 0;
-    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1;
-    QTest::newRow("double click on the label") << "dclick" << 0;
+    // The row the cursor ends on, from row 8: Home and End choose the first and the
+    // last row; nothing else here changes the row.
+    QTest::addColumn<int>("row");
+    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left) << 8;
+    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right) << 8;
+    QTest::newRow("home") << "key" << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << "key" << int(Qt::Key_End) << 17;
+    QTest::newRow("tab") << "key" << int(Qt::Key_Tab) << 8;
+    QTest::newRow("program column 0") << "program" << 0 << 8;
+    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1 << 8;
+    QTest::newRow("double click on the label") << "dclick" << 0 << 8;
 }
 
 void tst_stringgrid::fixedColumnsNeverCurrent() {
     QFETCH(QString, how);
     QFETCH(int, arg);
+    QFETCH(int, row);
     Grid->SetCurrentCell(2, 8);
     if (how == QLatin1String("key")) {
         QTest::keyClick(Grid.get(), Qt::Key(arg));
@@ -257,9 +261,9 @@ void tst_stringgrid::fixedColumnsNeverCurrent() {
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
     QCOMPARE(Grid->currentColumn(), 2);
-    QCOMPARE(Grid->currentRow(), 8);
-    QVERIFY(!Grid->item(8, 0)->isSelected());
-    QVERIFY(!Grid->item(8, 1)->isSelected());
+    QCOMPARE(Grid->currentRow(), row);
+    QVERIFY(!Grid->item(row, 0)->isSelected());
+    QVERIFY(!Grid->item(row, 1)->isSelected());
 }
 
 void tst_stringgrid::noEditorEverOpens() {
