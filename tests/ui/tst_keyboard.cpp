@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +90,10 @@ private Q_SLOTS:
     void menuByKeyboard_data();
     void menuByKeyboard();
     void keyboardOnlyGame();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void gridKeysChooseRows_data();
+    void gridKeysChooseRows();
 
 private:
     void MakeWindow();
@@ -503,6 +508,68 @@ void TestKeyboard::keyboardOnlyGame() {
     QVERIFY(Win->Card(0).IsComplete());
     QCOMPARE(boxText, QStringLiteral("Done|Ok, game is over"));
     QCOMPARE(Errors, QStringList());
+}
+
+void TestKeyboard::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Roll button, Enter")
+        << "btnRoll" << Qt::KeyboardModifiers() << int(Qt::Key_Return);
+    QTest::newRow("Roll button, keypad Enter")
+        << "btnRoll" << Qt::KeyboardModifiers(Qt::KeypadModifier) << int(Qt::Key_Enter);
+    QTest::newRow("next player, Enter")
+        << "sbRollDown" << Qt::KeyboardModifiers() << int(Qt::Key_Return);
+    QTest::newRow("previous player, keypad Enter")
+        << "sbRollUp" << Qt::KeyboardModifiers(Qt::KeypadModifier) << int(Qt::Key_Enter);
+}
+
+// Enter and the keypad's Enter press the focused button of the main window, as Space does.
+void TestKeyboard::enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, key);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    auto *control = Named<QAbstractButton>(button);
+    QSignalSpy clicks(control, &QAbstractButton::clicked);
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    Press(Qt::Key(key), modifiers);
+    QCOMPARE(clicks.count(), 1);
+    if (button == QLatin1String("btnRoll")) {
+        QCOMPARE(control->text(), QStringLiteral("PickUp"));
+        QVERIFY(Die(1)->IsRolled());
+    }
+}
+
+void TestKeyboard::gridKeysChooseRows_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Home goes to the first row") << int(Qt::Key_Home) << 9 << 0;
+    QTest::newRow("End goes to the last row") << int(Qt::Key_End) << 3 << 17;
+    QTest::newRow("Up goes one row up") << int(Qt::Key_Up) << 5 << 4;
+    QTest::newRow("Down goes one row down") << int(Qt::Key_Down) << 5 << 6;
+    QTest::newRow("Page Down goes to the last row in view") << int(Qt::Key_PageDown) << 0 << 17;
+    QTest::newRow("Page Up goes to the first row in view") << int(Qt::Key_PageUp) << 17 << 0;
+}
+
+// Each key from a row where it must move the cursor; the window follows the row chosen.
+void TestKeyboard::gridKeysChooseRows() {
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann")});
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    grid->setFocus();
+    grid->SetCurrentCell(2, from);
+    QCOMPARE(Win->GetSelRow(), from);
+    Press(Qt::Key(key));
+    QCOMPARE(grid->currentRow(), to);
+    QCOMPARE(grid->currentColumn(), 2);
+    QCOMPARE(Win->GetSelRow(), to);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -22,8 +22,12 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -70,7 +74,12 @@ struct TBoxSeen {
     int Count = 0;
 };
 
+// What is done to a window whose grid has not been made yet.
+enum class TBeforeGrid { ClearActualColumn, EnterHandler, TurnTick, Browser, NewGameNobody };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TBeforeGrid)
 
 class TestMainForm : public QObject, private GameFolder::TGame {
     Q_OBJECT
@@ -102,6 +111,9 @@ private Q_SLOTS:
     void scoresAndAboutShownModally_data();
     void scoresAndAboutShownModally();
     void exitEndsTheLoopWithoutWriting();
+    void beforeTheGridIsMade_data();
+    void beforeTheGridIsMade();
+    void setUpFailureFailsOnlyItsCase();
 
 private:
     // Copies the faces (and the cues, unless left out) into a fresh current folder and
@@ -884,6 +896,100 @@ void TestMainForm::exitEndsTheLoopWithoutWriting() {
     QTimer::singleShot(10000, this, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(StoredHighScore("Ann"), std::optional<std::int32_t>(0));
+}
+
+void TestMainForm::beforeTheGridIsMade_data() {
+    QTest::addColumn<TBeforeGrid>("operation");
+    QTest::addColumn<bool>("makesTheGrid");
+    QTest::newRow("ClearActualColumn") << TBeforeGrid::ClearActualColumn << false;
+    QTest::newRow("the grid's key handler") << TBeforeGrid::EnterHandler << true;
+    QTest::newRow("a turn timer tick") << TBeforeGrid::TurnTick << false;
+    QTest::newRow("the browser arrows") << TBeforeGrid::Browser << false;
+    QTest::newRow("New Game with nobody picked") << TBeforeGrid::NewGameNobody << false;
+}
+
+// The grid is made at its first need. Whatever reaches for it before then works, makes
+// it only when it has to write or paint into it, and the first game is set up as usual.
+void TestMainForm::beforeTheGridIsMade() {
+    QFETCH(TBeforeGrid, operation);
+    QFETCH(bool, makesTheGrid);
+    SET_UP(MakeWindow());
+    const auto grid = [this] {
+        return Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+    };
+    QVERIFY(!grid());
+    Named<QLineEdit>(QStringLiteral("edtNameRoll"))->setText(QStringLiteral("x"));
+    switch (operation) {
+    case TBeforeGrid::ClearActualColumn:
+        Win->ClearActualColumn();
+        QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+        break;
+    case TBeforeGrid::EnterHandler:
+        Win->sgScoreDisplayKeyDown(Qt::Key_Return, Qt::NoModifier);
+        break;
+    case TBeforeGrid::TurnTick:
+        QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                          Qt::DirectConnection));
+        break;
+    case TBeforeGrid::Browser:
+        QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollDown")), Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollUp")), Qt::LeftButton);
+        break;
+    case TBeforeGrid::NewGameNobody:
+        NewGame({});
+        break;
+    }
+    QCOMPARE(Errors, QStringList());
+    QCOMPARE(grid() != nullptr, makesTheGrid);
+    if (grid()) {
+        QVERIFY(!grid()->isVisible());
+        QVERIFY(!grid()->isEnabled());
+    }
+
+    NewGame({QStringLiteral("Ann")});
+    QVERIFY(grid());
+    QVERIFY(grid()->isVisible());
+    QVERIFY(grid()->isEnabled());
+    QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Cell(0, RowTable::kTotal), QStringLiteral("TOTAL"));
+    QCOMPARE(Cell(1, RowTable::kTotal), QStringLiteral("1355"));
+    QCOMPARE(Cell(2, 0), QStringLiteral("Actual"));
+    QCOMPARE(grid()->columnWidth(1), 40);
+    QCOMPARE(grid()->columnWidth(2), 50);
+    // Made late, it still follows the Roll button in the tab order.
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->nextInFocusChain(), grid());
+}
+
+// A case whose fixture cannot set up (here: no data files where QUINTARO_DATA_DIR
+// points) fails by itself, saying why, and the cases after it still run.
+void TestMainForm::setUpFailureFailsOnlyItsCase() {
+    if (qEnvironmentVariableIsSet("QUINTARO_SET_UP_CHILD")) {
+        QSKIP("run by the case itself");
+    }
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
+    env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")});
+    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    // Qt Test's exit code is the number of failed cases; an abort is a crash.
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
+    QCOMPARE(child.exitCode(), 2);
+    for (const char *testCase : {"windowAtStart", "menuCaptions"}) {
+        const QRegularExpression failed(
+            QStringLiteral("FAIL!  : TestMainForm::%1\\(\\) .*cannot copy %2/face1\\.bmp")
+                .arg(QLatin1String(testCase), QRegularExpression::escape(empty.path())));
+        QVERIFY2(output.contains(failed), qPrintable(output));
+    }
+    QVERIFY2(output.contains(QStringLiteral("no such file")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("PASS   : TestMainForm::cleanupTestCase()")),
+             qPrintable(output));
 }
 
 QTEST_MAIN(TestMainForm)

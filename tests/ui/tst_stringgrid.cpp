@@ -4,11 +4,14 @@
 #include "ScoreCard.h"
 #include "StringGrid.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 class tst_stringgrid : public QObject {
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void noEditorEverOpens();
     void keyDownComesBeforeTheGridMoves();
     void cellOutsideTheGridThrows();
+    void focusMarksTheCurrentCell_data();
+    void focusMarksTheCurrentCell();
 
 private:
     void Click(int col, int row);
@@ -320,6 +325,57 @@ void tst_stringgrid::cellOutsideTheGridThrows() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(3, 0, "x"));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(0, 18, "x"));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCurrentCell(2, -1));
+}
+
+void tst_stringgrid::focusMarksTheCurrentCell_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the name row, empty") << 0 << QString();
+    QTest::newRow("a scored row") << 3 << QStringLiteral("9");
+    QTest::newRow("the TOTAL row") << 17 << QStringLiteral("1355");
+}
+
+// A keyboard player sees where the keys go: the current cell looks clearly different
+// while the grid has the focus, and only there.
+void tst_stringgrid::focusMarksTheCurrentCell() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    Grid->SetCellText(2, row, text.toStdString());
+    Grid->SetCurrentCell(2, row);
+    QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == Grid.get(); }));
+    Grid->setFocus();
+    QVERIFY(Grid->hasFocus());
+    const QRect cell = Grid->visualItemRect(Grid->item(row, 2));
+    const QImage focused = Grid->viewport()->grab().toImage();
+    Grid->clearFocus();
+    QVERIFY(!Grid->hasFocus());
+    const QImage unfocused = Grid->viewport()->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+
+    // A two-pixel frame around a 50 x 23 cell changes some 250 pixels, each from the
+    // selection's dark blue to white or back; a faint dotted line would change far fewer
+    // and by little.
+    int strong = 0;
+    int outside = 0;
+    const qreal ratio = focused.devicePixelRatio();
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = unfocused.pixelColor(x, y);
+            const int change = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue());
+            if (change == 0) {
+                continue;
+            }
+            if (!cell.contains(QPoint(int(x / ratio), int(y / ratio)))) {
+                ++outside;
+            } else if (change >= 300) {
+                ++strong;
+            }
+        }
+    }
+    QVERIFY2(strong >= 150, qPrintable(QString::number(strong)));
+    QCOMPARE(outside, 0);
 }
 
 QTEST_MAIN(tst_stringgrid)
