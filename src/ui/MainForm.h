@@ -88,6 +88,8 @@ private:
     void BuildControls();
     void BuildMenu();
     void BuildDice();
+    // F10: the menu bar opened on its first menu and item.
+    void OpenMenuBar();
     // The score grid is hidden until a game is set up, so it is made at its first need
     // rather than with the window: start-up does not pay for its cells and font.
     TStringGrid &ScoreDisplay();

@@ -120,17 +120,7 @@ void TfrmNuboMain::BuildMenu() {
     auto *menuKey = new QAction(this);
     menuKey->setShortcut(Qt::Key_F10);
     addAction(menuKey);
-    connect(menuKey, &QAction::triggered, this, [this] {
-        const QList<QAction *> menus = menuBar()->actions();
-        if (menus.isEmpty()) {
-            return;
-        }
-        menuBar()->setActiveAction(menus.front());
-        // Opened from the keyboard, the menu starts on its first item, so Enter works.
-        if (QMenu *menu = menus.front()->menu(); menu && !menu->actions().isEmpty()) {
-            menu->setActiveAction(menu->actions().front());
-        }
-    });
+    Wire(menuKey, &QAction::triggered, &TfrmNuboMain::OpenMenuBar);
 
     Wire(NewGame1, &QAction::triggered, &TfrmNuboMain::NewGame1Click);
     Wire(Exit1, &QAction::triggered, &TfrmNuboMain::Exit1Click);
@@ -227,6 +217,18 @@ void TfrmNuboMain::BuildDice() {
     for (TDie *die : Dice) {
         setTabOrder(previous, die);
         previous = die;
+    }
+}
+
+void TfrmNuboMain::OpenMenuBar() {
+    const QList<QAction *> menus = menuBar()->actions();
+    if (menus.isEmpty()) {
+        return;
+    }
+    menuBar()->setActiveAction(menus.front());
+    // Opened from the keyboard, the menu starts on its first item, so Enter works.
+    if (QMenu *menu = menus.front()->menu(); menu && !menu->actions().isEmpty()) {
+        menu->setActiveAction(menu->actions().front());
     }
 }
 
