@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
     void menuCaptions();
+    void controlsCarryTheirNames_data();
+    void controlsCarryTheirNames();
     void tabOrder();
     void onePlayerToGameOver_data();
     void onePlayerToGameOver();
@@ -338,6 +341,88 @@ void TestMainForm::controlsAtTheirPlaces() {
         const QObjectList &siblings = Win->centralWidget()->children();
         QVERIFY(siblings.indexOf(widget) >
                 siblings.indexOf(Named<QWidget>(QStringLiteral("pnlDicePanel"))));
+    }
+}
+
+void TestMainForm::controlsCarryTheirNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("btnRoll") << "btnRoll"
+                             << "QPushButton"
+                             << "Roll 1";
+    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay"
+                                    << "TStringGrid"
+                                    << "";
+    QTest::newRow("pnlDicePanel") << "pnlDicePanel"
+                                  << "QFrame"
+                                  << "";
+    QTest::newRow("lblRolling") << "lblRolling"
+                                << "QLabel"
+                                << "Rolled";
+    QTest::newRow("lblSaved") << "lblSaved"
+                              << "QLabel"
+                              << "Saved";
+    QTest::newRow("edtNameRoll") << "edtNameRoll"
+                                 << "QLineEdit"
+                                 << "";
+    QTest::newRow("edtScoreRoll") << "edtScoreRoll"
+                                  << "QLineEdit"
+                                  << "";
+    QTest::newRow("sbRoll") << "sbRoll"
+                            << "QWidget"
+                            << "";
+    QTest::newRow("sbRollUp") << "sbRollUp"
+                              << "QToolButton"
+                              << "";
+    QTest::newRow("sbRollDown") << "sbRollDown"
+                                << "QToolButton"
+                                << "";
+    QTest::newRow("Timer1") << "Timer1"
+                            << "QTimer"
+                            << "";
+    QTest::newRow("mpPlayer") << "mpPlayer"
+                              << "TSoundCues"
+                              << "";
+    QTest::newRow("NewGame1") << "NewGame1"
+                              << "QAction"
+                              << "&New Game";
+    QTest::newRow("Exit1") << "Exit1"
+                           << "QAction"
+                           << "E&xit";
+    QTest::newRow("miToggleSound") << "miToggleSound"
+                                   << "QAction"
+                                   << "Turn Off";
+    QTest::newRow("miScoresDisplay") << "miScoresDisplay"
+                                     << "QAction"
+                                     << "Display";
+    QTest::newRow("miHelpAbout") << "miHelpAbout"
+                                 << "QAction"
+                                 << "&About...";
+    QTest::newRow("Dice1") << "Dice1"
+                           << "TDie"
+                           << "";
+    QTest::newRow("Dice5") << "Dice5"
+                           << "TDie"
+                           << "";
+}
+
+// Each control carries its name in the game, once, so tests and tools find it by name.
+void TestMainForm::controlsCarryTheirNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    SET_UP(MakeWindow());
+    NewGame({QStringLiteral("Ann")});
+    const QList<QObject *> found = Win->findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QLatin1String(found.front()->metaObject()->className()), kind);
+    if (auto *action = qobject_cast<QAction *>(found.front())) {
+        QCOMPARE(action->text(), text);
+    } else if (auto *label = qobject_cast<QLabel *>(found.front())) {
+        QCOMPARE(label->text(), text);
+    } else if (auto *button = qobject_cast<QPushButton *>(found.front())) {
+        QCOMPARE(button->text(), text);
     }
 }
 
