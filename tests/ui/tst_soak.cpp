@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <random>
@@ -1221,10 +1222,13 @@ void TestSoak::eventStorm() {
         failure = run.Play(storm);
         stats = run.Stats();
     }
-    qInfo("seed %u, %d actions: %d games, %d over, %d scores, %d ticks, %d cue errors, "
-          "New Game %d times during a pause and %d times after the end",
-          seed, actions, stats.Games, stats.GamesOver, stats.Scores, stats.Ticks, stats.CueErrors,
-          stats.NewGameDuringPause, stats.NewGameAfterOver);
+    // Straight to the output: a long storm's platform warnings use up Qt Test's allowance
+    // of messages, which would swallow this line.
+    std::printf("seed %u, %d actions: %d games, %d over, %d scores, %d ticks, %d cue errors, "
+                "New Game %d times during a pause and %d times after the end\n",
+                seed, actions, stats.Games, stats.GamesOver, stats.Scores, stats.Ticks,
+                stats.CueErrors, stats.NewGameDuringPause, stats.NewGameAfterOver);
+    std::fflush(stdout);
     if (!failure) {
         return;
     }
