@@ -66,14 +66,15 @@ public:
     void ShowRowLabels();
     void ClearActualColumn();
 
-    // Read-only view of the turn state, so tests and assistive front ends can follow
-    // the game without reaching into it.
+    // Read-only view of the turn state, which no control shows as it stands (the roll
+    // number, the selected row, whose turn it is, the cards): for assistive front ends
+    // and tests that follow the game without reaching into it. The controls themselves
+    // carry their names in the game as object names (btnRoll, sgScoreDisplay, Timer1,
+    // mpPlayer, Dice1 to Dice5, ...); findChild gets them.
     bool IsGameActive() const { return GameActive; }
     bool IsGameOver() const { return GameOver; }
-    bool IsPauseRunning() const;
     bool HasRolledThisTurn() const { return RolledThisTurn; }
     bool HasScoredThisTurn() const { return ScoredThisTurn; }
-    bool SoundOn() const;
     std::int32_t GetRollNumber() const { return RollNumber; }
     std::int32_t GetSelRow() const { return SelRow; }
     std::int32_t GetCurPlayer() const { return CurPlayer; }
@@ -81,26 +82,22 @@ public:
     int CardCount() const { return static_cast<int>(Cards.size()); }
     const TScoreCard &Card(int index) const;
 
-    // The controls, for tests that drive the real widgets. Dice are numbered 1 to 5.
-    TDie *Die(int i) const;
-    QPushButton *RollButton() const { return btnRoll; }
-    QWidget *DicePanel() const { return pnlDicePanel; }
-    TStringGrid *ScoreGrid() const { return sgScoreDisplay; }
-    QLineEdit *NameBox() const { return edtNameRoll; }
-    QLineEdit *ScoreBox() const { return edtScoreRoll; }
-    QWidget *SpinButton() const { return sbRoll; }
-    QToolButton *SpinUpButton() const { return sbRollUp; }
-    QToolButton *SpinDownButton() const { return sbRollDown; }
-    QTimer *TurnTimer() const { return Timer1; }
-    TSoundCues *Sound() const { return mpPlayer; }
-    QAction *NewGameAction() const { return NewGame1; }
-    QAction *ExitAction() const { return Exit1; }
-    QAction *ScoresAction() const { return miScoresDisplay; }
-    QAction *AboutAction() const { return miHelpAbout; }
-
 private:
+    // The building of the window (MainFormBuild.cpp): controls, places, colours, menus,
+    // screen-reader texts and the wiring of every event to its handler.
     void BuildControls();
     void BuildMenu();
+    void BuildDice();
+    // F10: the menu bar opened on its first menu and item.
+    void OpenMenuBar();
+    // The score grid is hidden until a game is set up, so it is made at its first need
+    // rather than with the window: start-up does not pay for its cells and font.
+    TStringGrid &ScoreDisplay();
+    // Connects a signal of sender to a handler of the window; the handler runs under
+    // ErrorBox::Guard, so an error it raises ends only that handler.
+    template <typename Sender, typename Signal, typename... Args>
+    void Wire(Sender *sender, Signal signal, void (TfrmNuboMain::*handler)(Args...));
+
     void TearDownGame();
     void SetUpGame();
     void ShowBrowsedPlayer();
@@ -114,7 +111,7 @@ private:
     QLabel *lblRolling;
     QLabel *lblSaved;
     QPushButton *btnRoll;
-    TStringGrid *sgScoreDisplay;
+    TStringGrid *sgScoreDisplay = nullptr;
     QLineEdit *edtNameRoll;
     QWidget *sbRoll;
     QToolButton *sbRollUp;

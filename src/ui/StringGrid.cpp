@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "StringGrid.h"
 
+#include "Colours.h"
 #include "RowTable.h"
 
 #include <QFont>
@@ -14,7 +15,8 @@
 
 namespace {
 
-const QColor kCream(255, 251, 240);
+// The focus mark around the current cell, inside its edge.
+constexpr int kFocusWidth = 2;
 
 // Columns 0 and 1 look like the fixed cells of a classic string grid: button face
 // with a raised edge, never highlighted, since they can never be selected.
@@ -88,13 +90,11 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     gridFont.setBold(true);
     setFont(gridFont);
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, kCream);
-    // The selected row stays marked when the focus is elsewhere.
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
-    }
-    setPalette(pal);
+    // The game's whole palette, so every text in the grid goes with its cell under any
+    // desktop theme: black on the cream cells and the button-face fixed cells, white on
+    // the selected row, which stays marked when the focus is elsewhere.
+    setPalette(Colours::Palette(Colours::kCream));
+    Colours::SetRole(*this, QPalette::Base, Colours::kCream);
 
     for (int r = 0; r < kRowCount; ++r) {
         for (int c = 0; c < kColCount; ++c) {
@@ -192,6 +192,14 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent *event) {
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Home and End choose the first and the last row; the table's own Home and End
+    // would go to the first or last column of the row, which is always column 2 here.
+    if (cursorAction == MoveHome) {
+        return model()->index(0, kFixedCols);
+    }
+    if (cursorAction == MoveEnd) {
+        return model()->index(kRowCount - 1, kFixedCols);
+    }
     const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
     if (!next.isValid()) {
         return next;
@@ -214,6 +222,38 @@ void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &
 }
 
 void TStringGrid::keyboardSearch(const QString &) {}
+
+void TStringGrid::paintEvent(QPaintEvent *event) {
+    QTableWidget::paintEvent(event);
+    if (!hasFocus() || !currentIndex().isValid()) {
+        return;
+    }
+    // A keyboard player sees at a glance where Enter goes: a frame in the cell's own
+    // text colour, so it shows on the selected row as on a plain cell.
+    const QModelIndex current = currentIndex();
+    const QRect cell = visualRect(current);
+    if (cell.width() <= 2 * kFocusWidth || cell.height() <= 2 * kFocusWidth) {
+        return;
+    }
+    const bool selected = selectionModel()->isSelected(current);
+    QPainter painter(viewport());
+    QPen pen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text), kFocusWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(cell).adjusted(kFocusWidth / 2.0 + 1, kFocusWidth / 2.0 + 1,
+                                           -kFocusWidth / 2.0 - 1, -kFocusWidth / 2.0 - 1));
+}
+
+void TStringGrid::focusInEvent(QFocusEvent *event) {
+    QTableWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent *event) {
+    QTableWidget::focusOutEvent(event);
+    viewport()->update();
+}
 
 void ShowRowLabels(IGridWriter &grid) {
     for (int r = 1; r <= RowTable::kRowCount; ++r) {

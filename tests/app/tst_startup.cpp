@@ -125,12 +125,15 @@ void TestStartup::startsWithMainWindowAndShutsDownInReverse() {
     bool everyWindowHasIcon = false;
     QStringList destroyed;
     int namesWhenMainDestroyed = -1;
+    bool gridMade = true;
 
     Probe([&] {
         if (!frmNuboMain || !frmNuboMain->isVisible()) {
             return false;
         }
         seen = true;
+        // The score grid, hidden until a game is set up, is not made at start-up.
+        gridMade = frmNuboMain->findChild<QWidget *>(QStringLiteral("sgScoreDisplay")) != nullptr;
         visible = VisibleTopLevels();
         version = QCoreApplication::applicationVersion();
         QFileInfo roster(QStringLiteral("PlayRec.inf"));
@@ -158,6 +161,7 @@ void TestStartup::startsWithMainWindowAndShutsDownInReverse() {
 
     QCOMPARE(Run(), 0);
     QVERIFY(seen);
+    QVERIFY(!gridMade);
     QCOMPARE(visible, QStringList{"Quintaro"});
     QCOMPARE(version, QStringLiteral("2.0.0.0"));
     QCOMPARE(rosterSize, qint64(0));

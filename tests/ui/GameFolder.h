@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <array>
+#include <exception>
 #include <memory>
 
 // The game set up as the program sets it up, but in a fresh folder of its own for each
@@ -30,16 +31,44 @@ inline const QStringList kCueFiles = {QStringLiteral("dice.wav"), QStringLiteral
 // The thirteen scoring rows in the order a test fills a card.
 inline constexpr std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
 
+// The build's data folder, QUINTARO_DATA_DIR. Made absolute when the program starts,
+// before any case moves to a folder of its own, so a relative one works too.
+inline const QString kDataDir = QDir(qEnvironmentVariable("QUINTARO_DATA_DIR")).absolutePath();
+
 // Where the build keeps the data file of that name.
 inline QString DataFile(const QString &file) {
-    return qEnvironmentVariable("QUINTARO_DATA_DIR") + QLatin1Char('/') + file;
+    return kDataDir + QLatin1Char('/') + file;
 }
 
-// Copies a data file into the current folder; a failed copy fails the test.
-inline void CopyData(const QString &file) {
+// Why copying the data file into the current folder failed, or empty when it worked.
+inline QString CopyFailure(const QString &file) {
     const QString from = DataFile(file);
-    QVERIFY2(QFile::copy(from, file), qPrintable(from));
+    if (QFile::copy(from, file)) {
+        return {};
+    }
+    return QStringLiteral("cannot copy %1 into %2 (%3; is QUINTARO_DATA_DIR the build's data "
+                          "folder?)")
+        .arg(from, QDir::currentPath(),
+             QFile::exists(from) ? QStringLiteral("the copy failed")
+                                 : QStringLiteral("no such file"));
 }
+
+// Copies a data file into the current folder; a failed copy fails the case. Callers
+// leave the case through SET_UP.
+inline void CopyData(const QString &file) {
+    const QString failure = CopyFailure(file);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// Runs one set-up step that may fail the case (a QVERIFY or QFAIL inside it); when it
+// did, the case ends here, with that failure, and the next case runs.
+#define SET_UP(step)                                                                               \
+    do {                                                                                           \
+        step;                                                                                      \
+        if (QTest::currentTestFailed()) {                                                          \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
 
 // Which dialogs the window is handed besides the player dialog.
 enum class TDialogs { PlayerOnly, All };
@@ -68,17 +97,43 @@ public:
     }
 
     // Loads the faces from the current folder and makes the window and the dialogs,
-    // not yet shown.
+    // not yet shown. A failure (a face that does not load) fails the case, with the
+    // reason, instead of escaping from it; callers leave the case through SET_UP.
     void MakeWindows(TDialogs dialogs) {
-        FaceBitmaps::Load();
-        Win = std::make_unique<TfrmNuboMain>();
-        Players = std::make_unique<TfrmPlayerEntry>();
-        if (dialogs == TDialogs::All) {
-            About = std::make_unique<TfrmAboutQuintaro>();
-            Scores = std::make_unique<TfrmPlayerScores>();
+        QString failure;
+        try {
+            FaceBitmaps::Load();
+            Win = std::make_unique<TfrmNuboMain>();
+            Players = std::make_unique<TfrmPlayerEntry>();
+            if (dialogs == TDialogs::All) {
+                About = std::make_unique<TfrmAboutQuintaro>();
+                Scores = std::make_unique<TfrmPlayerScores>();
+            }
+            Win->SetDialogs(Players.get(), About.get(), Scores.get());
+            return;
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = QStringLiteral("an unknown exception");
         }
-        Win->SetDialogs(Players.get(), About.get(), Scores.get());
+        QFAIL(qPrintable(QStringLiteral("the windows could not be made in %1: %2")
+                             .arg(QDir::currentPath(), failure)));
     }
+
+    // A control of the window by its name in the game (btnRoll, sgScoreDisplay, Timer1,
+    // mpPlayer, miToggleSound, ...). A name the window does not carry ends the program
+    // with that name: every later use of the control would fail anyway.
+    template <typename T> T *Named(const QString &name) const {
+        T *found = Win ? Win->findChild<T *>(name) : nullptr;
+        if (!found) {
+            qFatal("the main window has no %s named %s", T::staticMetaObject.className(),
+                   qPrintable(name));
+        }
+        return found;
+    }
+
+    // Die 1 to 5, top to bottom.
+    TDie *Die(int i) const { return Named<TDie>(QStringLiteral("Dice%1").arg(i)); }
 
     void TearDown() {
         Scores.reset();

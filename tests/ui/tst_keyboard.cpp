@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +90,10 @@ private Q_SLOTS:
     void menuByKeyboard_data();
     void menuByKeyboard();
     void keyboardOnlyGame();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void gridKeysChooseRows_data();
+    void gridKeysChooseRows();
 
 private:
     void MakeWindow();
@@ -109,13 +114,13 @@ void TestKeyboard::cleanup() {
 void TestKeyboard::MakeWindow() {
     QVERIFY(EnterFreshFolder());
     for (const QString &file : GameFolder::kFaceFiles) {
-        GameFolder::CopyData(file);
+        SET_UP(GameFolder::CopyData(file));
     }
-    MakeWindows(GameFolder::TDialogs::All);
+    SET_UP(MakeWindows(GameFolder::TDialogs::All));
     Win->show();
     QVERIFY(BecomesActive(Win.get()));
     // Sound off: no cue files here, and the tests are about keys, not sounds.
-    Win->Sound()->ToggleAction()->trigger();
+    Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
 }
 
 void TestKeyboard::StartGame(const QStringList &names) {
@@ -130,7 +135,7 @@ void TestKeyboard::StartGame(const QStringList &names) {
         list->selectAll();
         Players->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
     });
-    Win->NewGameAction()->trigger();
+    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
     Random::Seed(3);
     QVERIFY(Win->IsGameActive());
     // The desktop gives the main window the keyboard again once the dialog is gone.
@@ -139,20 +144,8 @@ void TestKeyboard::StartGame(const QStringList &names) {
 }
 
 QWidget *TestKeyboard::Control(const QString &name) const {
-    const std::map<QString, QWidget *> controls = {
-        {QStringLiteral("btnRoll"), Win->RollButton()},
-        {QStringLiteral("pnlDicePanel"), Win->DicePanel()},
-        {QStringLiteral("sgScoreDisplay"), Win->ScoreGrid()},
-        {QStringLiteral("edtNameRoll"), Win->NameBox()},
-        {QStringLiteral("edtScoreRoll"), Win->ScoreBox()},
-        {QStringLiteral("sbRoll"), Win->SpinButton()},
-        {QStringLiteral("sbRoll up"), Win->SpinUpButton()},
-        {QStringLiteral("sbRoll down"), Win->SpinDownButton()},
-        {QStringLiteral("Dice[3]"), Win->Die(3)},
-    };
-    const auto found = controls.find(name);
-    if (found != controls.end()) {
-        return found->second;
+    if (auto *control = Win->findChild<QWidget *>(name)) {
+        return control;
     }
     return Players->findChild<QWidget *>(name);
 }
@@ -184,13 +177,13 @@ void TestKeyboard::controlNamesAndDescriptions_data() {
     QTest::newRow("browser") << "sbRoll"
                              << "Player browser"
                              << "Shows each player's name and total in turn.";
-    QTest::newRow("browser up") << "sbRoll up"
+    QTest::newRow("browser up") << "sbRollUp"
                                 << "Previous player"
                                 << "Shows the player before the one shown.";
-    QTest::newRow("browser down") << "sbRoll down"
+    QTest::newRow("browser down") << "sbRollDown"
                                   << "Next player"
                                   << "Shows the player after the one shown.";
-    QTest::newRow("die") << "Dice[3]"
+    QTest::newRow("die") << "Dice3"
                          << "Rolled"
                          << "Die 3. Space moves it between the Rolled and the Saved column.";
     // The player dialog: its hints are the descriptions.
@@ -218,7 +211,9 @@ void TestKeyboard::controlNamesAndDescriptions() {
     QFETCH(QString, control);
     QFETCH(QString, name);
     QFETCH(QString, description);
-    MakeWindow();
+    SET_UP(MakeWindow());
+    // The grid is made at its first need; writing its labels is one.
+    Win->ShowRowLabels();
     QWidget *widget = Control(control);
     QVERIFY2(widget, qPrintable(control));
     QCOMPARE(Name(widget), name);
@@ -227,7 +222,7 @@ void TestKeyboard::controlNamesAndDescriptions() {
 
 // Whatever can take the focus, in every window, has a name and a description.
 void TestKeyboard::everyControlIsNamed() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     StartGame({QStringLiteral("Ann")});
     const std::vector<QWidget *> windows = {Win.get(), Players.get(), About.get(), Scores.get()};
     QStringList unnamed;
@@ -256,12 +251,12 @@ void TestKeyboard::everyControlIsNamed() {
 }
 
 void TestKeyboard::dieTellsFaceAndColumn() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     StartGame({QStringLiteral("Ann")});
-    TDie *die = Win->Die(2);
+    TDie *die = Die(2);
     QVERIFY(QAccessible::queryAccessibleInterface(die)->state().invisible);
 
-    Win->RollButton()->setFocus();
+    Named<QPushButton>(QStringLiteral("btnRoll"))->setFocus();
     Press(Qt::Key_Space);
     const QString face = QString::number(die->GetValue());
     QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
@@ -276,10 +271,11 @@ void TestKeyboard::dieTellsFaceAndColumn() {
     Press(Qt::Key_Space);
 
     // The turn change brings it back (Unsave) and hides it.
-    Win->ScoreGrid()->setFocus();
+    Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->setFocus();
     Press(Qt::Key_Down);
     Press(Qt::Key_Return);
-    QVERIFY(QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+    QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                      Qt::DirectConnection));
     QCOMPARE(die->GetState(), dsHidden);
     QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
     QVERIFY(QAccessible::queryAccessibleInterface(die)->state().invisible);
@@ -287,14 +283,15 @@ void TestKeyboard::dieTellsFaceAndColumn() {
 
 // Every cell a player sees, the name cell and the Actual column included, reads as text.
 void TestKeyboard::gridCellsReadable() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     StartGame({QStringLiteral("Ann")});
-    Win->RollButton()->click();
-    Win->ScoreGrid()->SetCurrentCell(2, RowTable::kChance);
-    QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return);
+    Named<QPushButton>(QStringLiteral("btnRoll"))->click();
+    Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, RowTable::kChance);
+    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
     const QString chance = QString::number(Win->Card(0).GetLine(RowTable::kChance).GetScore());
 
-    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(Win->ScoreGrid());
+    QAccessibleInterface *grid =
+        QAccessible::queryAccessibleInterface(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
     QVERIFY(grid);
     QCOMPARE(grid->role(), QAccessible::Table);
     QAccessibleTableInterface *table = grid->tableInterface();
@@ -341,18 +338,18 @@ void TestKeyboard::messageBoxesReadOut() {
         });
     };
     if (gameOver) {
-        MakeWindow();
+        SET_UP(MakeWindow());
         StartGame({QStringLiteral("Ann")});
         for (const int row : kScoringRows) {
-            Win->RollButton()->click();
-            Win->ScoreGrid()->SetCurrentCell(2, row);
+            Named<QPushButton>(QStringLiteral("btnRoll"))->click();
+            Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, row);
             if (row == kScoringRows.back()) {
                 answer();
             }
-            QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return);
+            QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
             if (row != kScoringRows.back()) {
-                QVERIFY(
-                    QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+                QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")),
+                                                  "timeout", Qt::DirectConnection));
             }
         }
         QVERIFY(Win->IsGameOver());
@@ -388,8 +385,9 @@ void TestKeyboard::menuByKeyboard_data() {
 void TestKeyboard::menuByKeyboard() {
     QFETCH(QList<int>, keys);
     QFETCH(QString, expected);
-    MakeWindow();
-    Win->Sound()->ToggleAction()->trigger(); // sound on again: the row may turn it off
+    SET_UP(MakeWindow());
+    Named<QAction>(QStringLiteral("miToggleSound"))
+        ->trigger(); // sound on again: the row may turn it off
     QString opened;
     QTimer::singleShot(0, this, [&opened] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -402,7 +400,7 @@ void TestKeyboard::menuByKeyboard() {
               static_cast<Qt::KeyboardModifiers>(key & Qt::KeyboardModifierMask));
     }
     if (opened.isEmpty()) {
-        opened = Win->Sound()->ToggleAction()->text();
+        opened = Named<QAction>(QStringLiteral("miToggleSound"))->text();
     }
     QCOMPARE(opened, expected);
     QCOMPARE(QApplication::activePopupWidget(), nullptr);
@@ -411,7 +409,7 @@ void TestKeyboard::menuByKeyboard() {
 // One player, thirteen turns, the dialog and the closing box, all by keys sent to the
 // focused control. Only the turn timer's tick is delivered directly.
 void TestKeyboard::keyboardOnlyGame() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     QCOMPARE(QApplication::focusWidget() == nullptr ||
                  QApplication::focusWidget()->window() == Win.get(),
              true);
@@ -455,30 +453,32 @@ void TestKeyboard::keyboardOnlyGame() {
     Win->activateWindow();
     QVERIFY(BecomesActive(Win.get()));
     // Tab reaches the Roll button, wherever the window left the focus.
-    for (int i = 0; i < 12 && QApplication::focusWidget() != Win->RollButton(); ++i) {
+    for (int i = 0;
+         i < 12 && QApplication::focusWidget() != Named<QPushButton>(QStringLiteral("btnRoll"));
+         ++i) {
         Press(Qt::Key_Tab);
     }
 
     QString boxText;
     for (std::size_t turn = 0; turn < kScoringRows.size(); ++turn) {
-        QCOMPARE(QApplication::focusWidget(), Win->RollButton());
+        QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         Press(Qt::Key_Space);
-        QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
+        QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
         // Back from the Roll button to the last die, saved and brought back by Space.
         Press(Qt::Key_Tab, Qt::ShiftModifier);
-        QCOMPARE(QApplication::focusWidget(), Win->Die(5));
+        QCOMPARE(QApplication::focusWidget(), Die(5));
         Press(Qt::Key_Space);
-        QCOMPARE(Win->Die(5)->GetState(), dsSaved);
+        QCOMPARE(Die(5)->GetState(), dsSaved);
         Press(Qt::Key_Space);
-        QCOMPARE(Win->Die(5)->GetState(), dsRolled);
+        QCOMPARE(Die(5)->GetState(), dsRolled);
         Press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Win->RollButton());
+        QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         Press(Qt::Key_Space); // PickUp
         Press(Qt::Key_Space); // Roll 2
-        QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
+        QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
 
         Press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Win->ScoreGrid());
+        QCOMPARE(QApplication::focusWidget(), Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
         const int row = kScoringRows[turn];
         Press(Qt::Key_Home);
         for (int r = 0; r < row; ++r) {
@@ -497,8 +497,10 @@ void TestKeyboard::keyboardOnlyGame() {
         Press(Qt::Key_Return);
         QVERIFY(Win->Card(0).GetLine(row).IsUsed());
         if (turn + 1 < kScoringRows.size()) {
-            QVERIFY(QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
-            QCOMPARE(QApplication::focusWidget(), Win->ScoreGrid());
+            QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                              Qt::DirectConnection));
+            QCOMPARE(QApplication::focusWidget(),
+                     Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
             Press(Qt::Key_Tab, Qt::ShiftModifier);
         }
     }
@@ -506,6 +508,68 @@ void TestKeyboard::keyboardOnlyGame() {
     QVERIFY(Win->Card(0).IsComplete());
     QCOMPARE(boxText, QStringLiteral("Done|Ok, game is over"));
     QCOMPARE(Errors, QStringList());
+}
+
+void TestKeyboard::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Roll button, Enter")
+        << "btnRoll" << Qt::KeyboardModifiers() << int(Qt::Key_Return);
+    QTest::newRow("Roll button, keypad Enter")
+        << "btnRoll" << Qt::KeyboardModifiers(Qt::KeypadModifier) << int(Qt::Key_Enter);
+    QTest::newRow("next player, Enter")
+        << "sbRollDown" << Qt::KeyboardModifiers() << int(Qt::Key_Return);
+    QTest::newRow("previous player, keypad Enter")
+        << "sbRollUp" << Qt::KeyboardModifiers(Qt::KeypadModifier) << int(Qt::Key_Enter);
+}
+
+// Enter and the keypad's Enter press the focused button of the main window, as Space does.
+void TestKeyboard::enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, key);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    auto *control = Named<QAbstractButton>(button);
+    QSignalSpy clicks(control, &QAbstractButton::clicked);
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    Press(Qt::Key(key), modifiers);
+    QCOMPARE(clicks.count(), 1);
+    if (button == QLatin1String("btnRoll")) {
+        QCOMPARE(control->text(), QStringLiteral("PickUp"));
+        QVERIFY(Die(1)->IsRolled());
+    }
+}
+
+void TestKeyboard::gridKeysChooseRows_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Home goes to the first row") << int(Qt::Key_Home) << 9 << 0;
+    QTest::newRow("End goes to the last row") << int(Qt::Key_End) << 3 << 17;
+    QTest::newRow("Up goes one row up") << int(Qt::Key_Up) << 5 << 4;
+    QTest::newRow("Down goes one row down") << int(Qt::Key_Down) << 5 << 6;
+    QTest::newRow("Page Down goes to the last row in view") << int(Qt::Key_PageDown) << 0 << 17;
+    QTest::newRow("Page Up goes to the first row in view") << int(Qt::Key_PageUp) << 17 << 0;
+}
+
+// Each key from a row where it must move the cursor; the window follows the row chosen.
+void TestKeyboard::gridKeysChooseRows() {
+    QFETCH(int, key);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann")});
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    grid->setFocus();
+    grid->SetCurrentCell(2, from);
+    QCOMPARE(Win->GetSelRow(), from);
+    Press(Qt::Key(key));
+    QCOMPARE(grid->currentRow(), to);
+    QCOMPARE(grid->currentColumn(), 2);
+    QCOMPARE(Win->GetSelRow(), to);
 }
 
 QTEST_MAIN(TestKeyboard)

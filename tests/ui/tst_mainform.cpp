@@ -18,12 +18,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -70,7 +75,12 @@ struct TBoxSeen {
     int Count = 0;
 };
 
+// What is done to a window whose grid has not been made yet.
+enum class TBeforeGrid { ClearActualColumn, EnterHandler, TurnTick, Browser, NewGameNobody };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TBeforeGrid)
 
 class TestMainForm : public QObject, private GameFolder::TGame {
     Q_OBJECT
@@ -83,6 +93,8 @@ private Q_SLOTS:
     void controlsAtTheirPlaces_data();
     void controlsAtTheirPlaces();
     void menuCaptions();
+    void controlsCarryTheirNames_data();
+    void controlsCarryTheirNames();
     void tabOrder();
     void onePlayerToGameOver_data();
     void onePlayerToGameOver();
@@ -102,6 +114,9 @@ private Q_SLOTS:
     void scoresAndAboutShownModally_data();
     void scoresAndAboutShownModally();
     void exitEndsTheLoopWithoutWriting();
+    void beforeTheGridIsMade_data();
+    void beforeTheGridIsMade();
+    void setUpFailureFailsOnlyItsCase();
 
 private:
     // Copies the faces (and the cues, unless left out) into a fresh current folder and
@@ -135,11 +150,11 @@ void TestMainForm::MakeWindow(const QStringList &leaveOut) {
     QVERIFY(EnterFreshFolder());
     for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
         if (!leaveOut.contains(file)) {
-            GameFolder::CopyData(file);
+            SET_UP(GameFolder::CopyData(file));
         }
     }
     // Without About and Scores: the test that opens them hands over its own.
-    MakeWindows(GameFolder::TDialogs::PlayerOnly);
+    SET_UP(MakeWindows(GameFolder::TDialogs::PlayerOnly));
     Win->show();
     QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
 }
@@ -170,25 +185,25 @@ void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
         answered = true;
         QTest::mouseClick(done, Qt::LeftButton);
     });
-    Win->NewGameAction()->trigger();
+    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
     QVERIFY(answered);
     // Done seeds from the clock; the test wants the same rolls every run.
     Random::Seed(seed);
 }
 
 void TestMainForm::SoundOff() {
-    if (Win->SoundOn()) {
-        Win->Sound()->ToggleAction()->trigger();
+    if (Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn()) {
+        Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
     }
-    QVERIFY(!Win->SoundOn());
+    QVERIFY(!Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
 }
 
 void TestMainForm::ClickRoll() {
-    QTest::mouseClick(Win->RollButton(), Qt::LeftButton);
+    QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
 }
 
 void TestMainForm::SelectRow(int row) {
-    TStringGrid *grid = Win->ScoreGrid();
+    TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
     const QModelIndex cell = grid->model()->index(row, 2);
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -197,12 +212,14 @@ void TestMainForm::SelectRow(int row) {
 }
 
 void TestMainForm::PressEnter(Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return, modifiers);
+    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return,
+                    modifiers);
 }
 
 void TestMainForm::EndPause() {
-    QVERIFY(Win->IsPauseRunning());
-    QVERIFY(QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection));
+    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
+    QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                      Qt::DirectConnection));
 }
 
 void TestMainForm::PlayTurn(int row) {
@@ -226,50 +243,57 @@ void TestMainForm::AnswerNextBox(TBoxSeen &seen) {
 }
 
 QString TestMainForm::Cell(int col, int row) const {
-    return Win->ScoreGrid()->CellText(col, row);
+    return Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->CellText(col, row);
 }
 
 // ---- The window -----------------------------------------------------------------
 
 void TestMainForm::windowAtStart() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     QCOMPARE(Win->windowTitle(), QStringLiteral("Quintaro"));
     QVERIFY(!Win->windowIcon().isNull());
     QCOMPARE(Win->font().family(), QStringLiteral("DejaVu Sans"));
     QCOMPARE(Win->font().pixelSize(), 11);
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll"));
-    QVERIFY(!Win->RollButton()->isEnabled());
-    QVERIFY(!Win->DicePanel()->isVisible());
-    QVERIFY(!Win->ScoreGrid()->isVisible());
-    QVERIFY(!Win->ScoreGrid()->isEnabled());
-    QVERIFY(!Win->NameBox()->isVisible());
-    QVERIFY(!Win->ScoreBox()->isVisible());
-    QVERIFY(!Win->SpinButton()->isVisible());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll"));
+    QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
+    QVERIFY(!Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
+    // Start-up does not pay for the grid, hidden until a game is set up: it is made at
+    // its first need. Writing its labels is one; it is then hidden and disabled as a
+    // grid made with the window would be.
+    QVERIFY(!Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay")));
+    Win->ShowRowLabels();
+    QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
+    QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
+    QVERIFY(!Named<QLineEdit>(QStringLiteral("edtNameRoll"))->isVisible());
+    QVERIFY(!Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->isVisible());
+    QVERIFY(!Named<QWidget>(QStringLiteral("sbRoll"))->isVisible());
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(Win->Die(i)->IsHidden());
-        QVERIFY(!Win->Die(i)->isVisible());
+        QVERIFY(Die(i)->IsHidden());
+        QVERIFY(!Die(i)->isVisible());
     }
-    QCOMPARE(Win->TurnTimer()->interval(), 2000);
-    QVERIFY(!Win->IsPauseRunning());
-    QVERIFY(Win->SoundOn());
+    QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->interval(), 2000);
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
+    QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
     QVERIFY(!Win->IsGameActive());
     QCOMPARE(RollPhase, rpRoll);
     QCOMPARE(Win->GetRollNumber(), 1);
-    QCOMPARE(Win->ScoreGrid()->columnWidth(1), 40);
-    QCOMPARE(Win->ScoreGrid()->columnWidth(2), 50);
+    QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(1), 40);
+    QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(2), 50);
     QCOMPARE(Win->centralWidget()->palette().color(QPalette::Window), QColor(192, 220, 192));
-    QCOMPARE(Win->DicePanel()->palette().color(QPalette::Window), QColor(166, 202, 240));
-    QCOMPARE(Win->NameBox()->palette().color(QPalette::Base), QColor(255, 251, 240));
-    QVERIFY(Win->NameBox()->isReadOnly());
-    QVERIFY(Win->ScoreBox()->isReadOnly());
+    QCOMPARE(Named<QWidget>(QStringLiteral("pnlDicePanel"))->palette().color(QPalette::Window),
+             QColor(166, 202, 240));
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->palette().color(QPalette::Base),
+             QColor(255, 251, 240));
+    QVERIFY(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->isReadOnly());
+    QVERIFY(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->isReadOnly());
 
     // Nobody picked at the first New Game changes nothing.
     NewGame({});
     QVERIFY(!Win->IsGameActive());
-    QVERIFY(!Win->DicePanel()->isVisible());
-    QVERIFY(!Win->ScoreGrid()->isVisible());
-    QVERIFY(!Win->SpinButton()->isVisible());
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll"));
+    QVERIFY(!Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
+    QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
+    QVERIFY(!Named<QWidget>(QStringLiteral("sbRoll"))->isVisible());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll"));
 }
 
 void TestMainForm::controlsAtTheirPlaces_data() {
@@ -289,17 +313,17 @@ void TestMainForm::controlsAtTheirPlaces_data() {
 void TestMainForm::controlsAtTheirPlaces() {
     QFETCH(QString, control);
     QFETCH(QRect, place);
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
     const std::map<QString, QWidget *> controls = {
-        {QStringLiteral("pnlDicePanel"), Win->DicePanel()},
-        {QStringLiteral("btnRoll"), Win->RollButton()},
-        {QStringLiteral("sgScoreDisplay"), Win->ScoreGrid()},
-        {QStringLiteral("edtNameRoll"), Win->NameBox()},
-        {QStringLiteral("sbRoll"), Win->SpinButton()},
-        {QStringLiteral("edtScoreRoll"), Win->ScoreBox()},
-        {QStringLiteral("Dice[1]"), Win->Die(1)},
-        {QStringLiteral("Dice[5]"), Win->Die(5)},
+        {QStringLiteral("pnlDicePanel"), Named<QWidget>(QStringLiteral("pnlDicePanel"))},
+        {QStringLiteral("btnRoll"), Named<QPushButton>(QStringLiteral("btnRoll"))},
+        {QStringLiteral("sgScoreDisplay"), Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))},
+        {QStringLiteral("edtNameRoll"), Named<QLineEdit>(QStringLiteral("edtNameRoll"))},
+        {QStringLiteral("sbRoll"), Named<QWidget>(QStringLiteral("sbRoll"))},
+        {QStringLiteral("edtScoreRoll"), Named<QLineEdit>(QStringLiteral("edtScoreRoll"))},
+        {QStringLiteral("Dice[1]"), Die(1)},
+        {QStringLiteral("Dice[5]"), Die(5)},
     };
     QWidget *widget = controls.at(control);
     QCOMPARE(widget->geometry(), place);
@@ -315,12 +339,95 @@ void TestMainForm::controlsAtTheirPlaces() {
     if (control.startsWith(QStringLiteral("Dice"))) {
         QCOMPARE(widget->parentWidget(), Win->centralWidget());
         const QObjectList &siblings = Win->centralWidget()->children();
-        QVERIFY(siblings.indexOf(widget) > siblings.indexOf(Win->DicePanel()));
+        QVERIFY(siblings.indexOf(widget) >
+                siblings.indexOf(Named<QWidget>(QStringLiteral("pnlDicePanel"))));
+    }
+}
+
+void TestMainForm::controlsCarryTheirNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("btnRoll") << "btnRoll"
+                             << "QPushButton"
+                             << "Roll 1";
+    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay"
+                                    << "TStringGrid"
+                                    << "";
+    QTest::newRow("pnlDicePanel") << "pnlDicePanel"
+                                  << "QFrame"
+                                  << "";
+    QTest::newRow("lblRolling") << "lblRolling"
+                                << "QLabel"
+                                << "Rolled";
+    QTest::newRow("lblSaved") << "lblSaved"
+                              << "QLabel"
+                              << "Saved";
+    QTest::newRow("edtNameRoll") << "edtNameRoll"
+                                 << "QLineEdit"
+                                 << "";
+    QTest::newRow("edtScoreRoll") << "edtScoreRoll"
+                                  << "QLineEdit"
+                                  << "";
+    QTest::newRow("sbRoll") << "sbRoll"
+                            << "QWidget"
+                            << "";
+    QTest::newRow("sbRollUp") << "sbRollUp"
+                              << "QToolButton"
+                              << "";
+    QTest::newRow("sbRollDown") << "sbRollDown"
+                                << "QToolButton"
+                                << "";
+    QTest::newRow("Timer1") << "Timer1"
+                            << "QTimer"
+                            << "";
+    QTest::newRow("mpPlayer") << "mpPlayer"
+                              << "TSoundCues"
+                              << "";
+    QTest::newRow("NewGame1") << "NewGame1"
+                              << "QAction"
+                              << "&New Game";
+    QTest::newRow("Exit1") << "Exit1"
+                           << "QAction"
+                           << "E&xit";
+    QTest::newRow("miToggleSound") << "miToggleSound"
+                                   << "QAction"
+                                   << "Turn Off";
+    QTest::newRow("miScoresDisplay") << "miScoresDisplay"
+                                     << "QAction"
+                                     << "Display";
+    QTest::newRow("miHelpAbout") << "miHelpAbout"
+                                 << "QAction"
+                                 << "&About...";
+    QTest::newRow("Dice1") << "Dice1"
+                           << "TDie"
+                           << "";
+    QTest::newRow("Dice5") << "Dice5"
+                           << "TDie"
+                           << "";
+}
+
+// Each control carries its name in the game, once, so tests and tools find it by name.
+void TestMainForm::controlsCarryTheirNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    SET_UP(MakeWindow());
+    NewGame({QStringLiteral("Ann")});
+    const QList<QObject *> found = Win->findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QLatin1String(found.front()->metaObject()->className()), kind);
+    if (auto *action = qobject_cast<QAction *>(found.front())) {
+        QCOMPARE(action->text(), text);
+    } else if (auto *label = qobject_cast<QLabel *>(found.front())) {
+        QCOMPARE(label->text(), text);
+    } else if (auto *button = qobject_cast<QPushButton *>(found.front())) {
+        QCOMPARE(button->text(), text);
     }
 }
 
 void TestMainForm::menuCaptions() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     QStringList seen;
     for (QAction *menu : Win->menuBar()->actions()) {
         QStringList items;
@@ -337,19 +444,28 @@ void TestMainForm::menuCaptions() {
 // The focus goes from the Roll button through the grid, the two boxes and the browser
 // to the dice, in the order they were made.
 void TestMainForm::tabOrder() {
-    MakeWindow();
-    const std::vector<QWidget *> expected = {
-        Win->RollButton(),   Win->ScoreGrid(),      Win->NameBox(), Win->ScoreBox(),
-        Win->SpinUpButton(), Win->SpinDownButton(), Win->Die(1),    Win->Die(2),
-        Win->Die(3),         Win->Die(4),           Win->Die(5)};
+    SET_UP(MakeWindow());
+    // The grid, made at its first need, takes its place in the order when it is made.
+    Win->ShowRowLabels();
+    const std::vector<QWidget *> expected = {Named<QPushButton>(QStringLiteral("btnRoll")),
+                                             Named<TStringGrid>(QStringLiteral("sgScoreDisplay")),
+                                             Named<QLineEdit>(QStringLiteral("edtNameRoll")),
+                                             Named<QLineEdit>(QStringLiteral("edtScoreRoll")),
+                                             Named<QToolButton>(QStringLiteral("sbRollUp")),
+                                             Named<QToolButton>(QStringLiteral("sbRollDown")),
+                                             Die(1),
+                                             Die(2),
+                                             Die(3),
+                                             Die(4),
+                                             Die(5)};
     std::vector<QWidget *> seen;
-    QWidget *w = Win->RollButton();
+    QWidget *w = Named<QPushButton>(QStringLiteral("btnRoll"));
     do {
         if (std::find(expected.begin(), expected.end(), w) != expected.end()) {
             seen.push_back(w);
         }
         w = w->nextInFocusChain();
-    } while (w != Win->RollButton() && seen.size() < expected.size());
+    } while (w != Named<QPushButton>(QStringLiteral("btnRoll")) && seen.size() < expected.size());
     QCOMPARE(seen.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QCOMPARE(seen[i], expected[i]);
@@ -366,7 +482,7 @@ void TestMainForm::onePlayerToGameOver_data() {
 
 void TestMainForm::onePlayerToGameOver() {
     QFETCH(bool, dingMissing);
-    MakeWindow({QStringLiteral("ding.wav")});
+    SET_UP(MakeWindow({QStringLiteral("ding.wav")}));
     NewGame({QStringLiteral("Solo")}, 7);
     SoundOff();
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(0));
@@ -379,8 +495,8 @@ void TestMainForm::onePlayerToGameOver() {
 
     // The thirteenth score completes the card and ends the game.
     if (dingMissing) {
-        Win->Sound()->ToggleAction()->trigger();
-        QVERIFY(Win->SoundOn());
+        Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
+        QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
     }
     ClickRoll();
     SelectRow(kScoringRows.back());
@@ -403,25 +519,25 @@ void TestMainForm::onePlayerToGameOver() {
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(total));
     QCOMPARE(Cell(2, RowTable::kTotal), QString::number(total));
     QVERIFY(Win->IsGameOver());
-    QVERIFY(!Win->IsPauseRunning());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->GetSelRow(), 0);
 
     // Nothing more is scored and no turn follows.
     SelectRow(1);
     PressEnter();
-    QVERIFY(!Win->IsPauseRunning());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->Card(0).GetTotal(), total);
     QCOMPARE(box.Count, 1);
 }
 
 void TestMainForm::threePlayersTakeTurnsInListOrder() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}, 3);
     SoundOff();
     QCOMPARE(Win->CardCount(), 3);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
-    QCOMPARE(Win->NameBox()->text(), QStringLiteral("Ann"));
-    QCOMPARE(Win->ScoreBox()->text(), QStringLiteral("0"));
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Ann"));
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QStringLiteral("0"));
     QCOMPARE(Cell(1, 14), QStringLiteral("1250"));
     QCOMPARE(Cell(2, 7), QString());
 
@@ -448,11 +564,11 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
         QCOMPARE(Cell(2, RowTable::kTotal), QString::number(Win->Card(player).GetTotal()));
         EndPause();
         // The turn change blanks the boxes and shows the next player's column.
-        QCOMPARE(Win->NameBox()->text(), QString());
-        QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-        QVERIFY(Win->RollButton()->isEnabled());
+        QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+        QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+        QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
         for (int i = 1; i <= 5; ++i) {
-            QVERIFY(Win->Die(i)->IsHidden());
+            QVERIFY(Die(i)->IsHidden());
         }
     }
     QCOMPARE(order, std::vector<int>({0, 1, 2, 0}));
@@ -461,99 +577,100 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
 }
 
 void TestMainForm::rollCaptionsOverATurn() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
     SoundOff();
-    QStringList captions{Win->RollButton()->text()};
+    QStringList captions{Named<QPushButton>(QStringLiteral("btnRoll"))->text()};
     for (int click = 0; click < 5; ++click) {
-        QVERIFY(Win->RollButton()->isEnabled());
+        QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
         ClickRoll();
-        captions << Win->RollButton()->text();
+        captions << Named<QPushButton>(QStringLiteral("btnRoll"))->text();
     }
     QCOMPARE(captions, QStringList({QStringLiteral("Roll 1"), QStringLiteral("PickUp"),
                                     QStringLiteral("Roll 2"), QStringLiteral("PickUp"),
                                     QStringLiteral("Roll 3"), QStringLiteral("Have To Score")}));
-    QVERIFY(!Win->RollButton()->isEnabled());
+    QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
     QCOMPARE(RollPhase, rpScore);
     QCOMPARE(Win->GetRollNumber(), 1);
     // The third roll's dice stay on show until the turn changes.
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(Win->Die(i)->IsRolled());
+        QVERIFY(Die(i)->IsRolled());
     }
     // Scoring during "Have To Score" works and the pause hands on.
     SelectRow(RowTable::kChance);
     PressEnter(Qt::ShiftModifier);
-    QVERIFY(Win->IsPauseRunning());
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Have To Score"));
+    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(),
+             QStringLiteral("Have To Score"));
     EndPause();
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-    QVERIFY(Win->RollButton()->isEnabled());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+    QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
 }
 
 void TestMainForm::savedDiceKeptOverAPickUp() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")}, 11);
     SoundOff();
     ClickRoll();
     std::vector<std::int32_t> faces;
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(Win->Die(i)->isVisible());
-        QCOMPARE(Win->Die(i)->x(), 20);
-        faces.push_back(Win->Die(i)->GetValue());
+        QVERIFY(Die(i)->isVisible());
+        QCOMPARE(Die(i)->x(), 20);
+        faces.push_back(Die(i)->GetValue());
     }
-    QTest::mouseClick(Win->Die(2), Qt::LeftButton);
-    QTest::mouseClick(Win->Die(4), Qt::LeftButton);
-    QCOMPARE(Win->Die(2)->x(), 120);
-    QCOMPARE(Win->Die(2)->GetState(), dsSaved);
+    QTest::mouseClick(Die(2), Qt::LeftButton);
+    QTest::mouseClick(Die(4), Qt::LeftButton);
+    QCOMPARE(Die(2)->x(), 120);
+    QCOMPARE(Die(2)->GetState(), dsSaved);
 
     ClickRoll(); // PickUp
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 2"));
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
     for (int i = 1; i <= 5; ++i) {
         const bool saved = i == 2 || i == 4;
-        QCOMPARE(Win->Die(i)->isVisible(), saved);
-        QCOMPARE(Win->Die(i)->GetState(), saved ? dsSaved : dsHidden);
+        QCOMPARE(Die(i)->isVisible(), saved);
+        QCOMPARE(Die(i)->GetState(), saved ? dsSaved : dsHidden);
     }
     // A die brought back after the pick-up is not rolled; it goes at the next pick-up.
-    QTest::mouseClick(Win->Die(4), Qt::LeftButton);
-    QCOMPARE(Win->Die(4)->GetState(), dsRolled);
+    QTest::mouseClick(Die(4), Qt::LeftButton);
+    QCOMPARE(Die(4)->GetState(), dsRolled);
 
     ClickRoll(); // Roll 2
-    QCOMPARE(Win->Die(2)->GetValue(), faces[1]);
-    QCOMPARE(Win->Die(2)->x(), 120);
-    QCOMPARE(Win->Die(4)->GetValue(), faces[3]);
+    QCOMPARE(Die(2)->GetValue(), faces[1]);
+    QCOMPARE(Die(2)->x(), 120);
+    QCOMPARE(Die(4)->GetValue(), faces[3]);
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(Win->Die(i)->isVisible());
+        QVERIFY(Die(i)->isVisible());
     }
     ClickRoll(); // PickUp: 1, 3, 4 and 5 go, the saved one stays
-    QCOMPARE(Win->Die(4)->GetState(), dsHidden);
-    QCOMPARE(Win->Die(2)->GetState(), dsSaved);
+    QCOMPARE(Die(4)->GetState(), dsHidden);
+    QCOMPARE(Die(2)->GetState(), dsSaved);
 
     // The turn change brings the saved die back to the Rolled column, hidden.
     SelectRow(RowTable::kChance);
     PressEnter();
     EndPause();
     for (int i = 1; i <= 5; ++i) {
-        QCOMPARE(Win->Die(i)->GetState(), dsHidden);
-        QCOMPARE(Win->Die(i)->x(), 20);
+        QCOMPARE(Die(i)->GetState(), dsHidden);
+        QCOMPARE(Die(i)->x(), 20);
     }
 }
 
 void TestMainForm::pickUpWithEveryDieSavedDoesNothing() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
     SoundOff();
     ClickRoll();
     for (int i = 1; i <= 5; ++i) {
-        QTest::mouseClick(Win->Die(i), Qt::LeftButton);
+        QTest::mouseClick(Die(i), Qt::LeftButton);
     }
     ClickRoll();
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
     QCOMPARE(RollPhase, rpPickUp);
     QCOMPARE(Win->GetRollNumber(), 2);
-    QTest::mouseClick(Win->Die(3), Qt::LeftButton);
+    QTest::mouseClick(Die(3), Qt::LeftButton);
     ClickRoll();
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 2"));
-    QCOMPARE(Win->Die(3)->GetState(), dsHidden);
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
+    QCOMPARE(Die(3)->GetState(), dsHidden);
 }
 
 void TestMainForm::enterScoresWhateverTheModifiers_data() {
@@ -568,15 +685,15 @@ void TestMainForm::enterScoresWhateverTheModifiers_data() {
 void TestMainForm::enterScoresWhateverTheModifiers() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
     SoundOff();
     ClickRoll();
     SelectRow(RowTable::kChance);
-    QTest::keyClick(Win->ScoreGrid(), static_cast<Qt::Key>(key),
+    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), static_cast<Qt::Key>(key),
                     static_cast<Qt::KeyboardModifiers>(modifiers));
     QVERIFY(Win->Card(0).GetLine(RowTable::kChance).IsUsed());
-    QVERIFY(Win->IsPauseRunning());
+    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->GetSelRow(), 0);
 }
 
@@ -595,7 +712,7 @@ void TestMainForm::scoringRefused_data() {
 // A refusal repaints the grid only: no message, no score, no timer, selection kept.
 void TestMainForm::scoringRefused() {
     QFETCH(QString, when);
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob")}, 5);
     SoundOff();
     int row = RowTable::kChance;
@@ -608,7 +725,7 @@ void TestMainForm::scoringRefused() {
         ClickRoll();
         SelectRow(RowTable::kChance);
         PressEnter();
-        QVERIFY(Win->IsPauseRunning());
+        QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
         row = RowTable::kFullHouse;
     } else if (when == QLatin1String("sum row")) {
         ClickRoll();
@@ -622,14 +739,15 @@ void TestMainForm::scoringRefused() {
         key = Qt::Key_Space;
     }
     const std::int32_t total = Win->Card(player).GetTotal();
-    const bool pauseBefore = Win->IsPauseRunning();
+    const bool pauseBefore = Named<QTimer>(QStringLiteral("Timer1"))->isActive();
     const bool rowUsedBefore = Win->Card(player).GetLine(row).IsUsed();
 
     SelectRow(row);
-    QTest::keyClick(Win->ScoreGrid(), static_cast<Qt::Key>(key));
+    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")),
+                    static_cast<Qt::Key>(key));
     QCOMPARE(Win->Card(player).GetTotal(), total);
     QCOMPARE(Win->Card(player).GetLine(row).IsUsed(), rowUsedBefore);
-    QCOMPARE(Win->IsPauseRunning(), pauseBefore);
+    QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), pauseBefore);
     QCOMPARE(Win->GetSelRow(), row);
     QCOMPARE(Errors, QStringList());
 
@@ -637,34 +755,34 @@ void TestMainForm::scoringRefused() {
     if (pauseBefore) {
         EndPause();
         QCOMPARE(Win->GetCurPlayer(), 1);
-        QVERIFY(!Win->IsPauseRunning());
+        QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     }
 }
 
 // ---- New Game -------------------------------------------------------------------
 
 void TestMainForm::newGameDuringThePause() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
     SoundOff();
     ClickRoll();
-    QTest::mouseClick(Win->Die(1), Qt::LeftButton);
+    QTest::mouseClick(Die(1), Qt::LeftButton);
     SelectRow(RowTable::kChance);
     PressEnter();
-    QVERIFY(Win->IsPauseRunning());
+    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
 
     // While the dialog is open the old game is gone and its pause with it.
     bool checked = false;
     QTimer::singleShot(0, this, [this, &checked] {
-        QVERIFY(!Win->IsPauseRunning());
+        QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
         QVERIFY(!Win->IsGameActive());
         QCOMPARE(Win->CardCount(), 0);
         QVERIFY(SelectedPlayers.empty());
-        QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-        QVERIFY(!Win->RollButton()->isEnabled());
+        QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+        QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
         for (int i = 1; i <= 5; ++i) {
-            QCOMPARE(Win->Die(i)->GetState(), dsHidden);
-            QCOMPARE(Win->Die(i)->x(), 20);
+            QCOMPARE(Die(i)->GetState(), dsHidden);
+            QCOMPARE(Die(i)->x(), 20);
         }
         QCOMPARE(Cell(2, RowTable::kTotal), QString());
         QCOMPARE(Cell(0, 0), QString());
@@ -674,101 +792,102 @@ void TestMainForm::newGameDuringThePause() {
     QVERIFY(checked);
 
     // The new game starts with its first player, in list order, and no tick is due.
-    QVERIFY(!Win->IsPauseRunning());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->CardCount(), 3);
     QCOMPARE(Win->GetCurPlayer(), 0);
     QCOMPARE(Win->Card(0).GetPlayerName(), std::string("Ann"));
     QCOMPARE(Win->Card(1).GetPlayerName(), std::string("Cy"));
     QCOMPARE(Win->Card(0).GetTotal(), 0);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-    QVERIFY(Win->RollButton()->isEnabled());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+    QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
     QCOMPARE(Win->GetSelRow(), 0);
     // Enter before any selection scores nothing.
     ClickRoll();
     PressEnter();
-    QVERIFY(!Win->IsPauseRunning());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->Card(0).GetTotal(), 0);
 }
 
 void TestMainForm::newGameWithNobodyPickedTearsDown() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
     SoundOff();
     ClickRoll();
-    QTest::mouseClick(Win->Die(2), Qt::LeftButton);
-    QTest::mouseClick(Win->Die(5), Qt::LeftButton);
+    QTest::mouseClick(Die(2), Qt::LeftButton);
+    QTest::mouseClick(Die(5), Qt::LeftButton);
     NewGame({});
 
     // Torn down: everything still on show, nothing of the old game left.
     QVERIFY(!Win->IsGameActive());
     QCOMPARE(Win->CardCount(), 0);
-    QVERIFY(Win->DicePanel()->isVisible());
-    QVERIFY(Win->ScoreGrid()->isVisible());
-    QVERIFY(Win->ScoreGrid()->isEnabled());
-    QVERIFY(Win->SpinButton()->isVisible());
-    QVERIFY(Win->NameBox()->isVisible());
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-    QVERIFY(!Win->RollButton()->isEnabled());
+    QVERIFY(Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
+    QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
+    QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
+    QVERIFY(Named<QWidget>(QStringLiteral("sbRoll"))->isVisible());
+    QVERIFY(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->isVisible());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+    QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
     for (int i = 1; i <= 5; ++i) {
-        QCOMPARE(Win->Die(i)->GetState(), dsHidden);
-        QCOMPARE(Win->Die(i)->x(), 20);
+        QCOMPARE(Die(i)->GetState(), dsHidden);
+        QCOMPARE(Die(i)->x(), 20);
     }
     QCOMPARE(Cell(0, 1), QStringLiteral("Ones"));
     QCOMPARE(Cell(1, 1), QStringLiteral("5"));
     QCOMPARE(Cell(2, 0), QStringLiteral("Actual"));
     QCOMPARE(Cell(0, 0), QString());
     QCOMPARE(Cell(2, RowTable::kTotal), QString());
-    QCOMPARE(Win->NameBox()->text(), QString());
-    QCOMPARE(Win->ScoreBox()->text(), QString());
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QString());
 
     // No game: Enter scores nothing and the browser shows nothing.
     SelectRow(RowTable::kChance);
     PressEnter();
-    QVERIFY(!Win->IsPauseRunning());
-    QTest::mouseClick(Win->SpinDownButton(), Qt::LeftButton);
-    QTest::mouseClick(Win->SpinUpButton(), Qt::LeftButton);
-    QCOMPARE(Win->NameBox()->text(), QString());
-    QCOMPARE(Win->ScoreBox()->text(), QString());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
+    QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollDown")), Qt::LeftButton);
+    QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollUp")), Qt::LeftButton);
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QString());
     QCOMPARE(Errors, QStringList());
 
     // The next New Game sets up without a second teardown.
     NewGame({QStringLiteral("Bob")});
     QVERIFY(Win->IsGameActive());
     QCOMPARE(Win->CardCount(), 1);
-    QCOMPARE(Win->NameBox()->text(), QStringLiteral("Bob"));
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
-    QVERIFY(Win->RollButton()->isEnabled());
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Bob"));
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
+    QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
 }
 
 void TestMainForm::browserStepsWithoutWrapping() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
     SoundOff();
     QStringList shown;
     const auto step = [&](QToolButton *arrow) {
         QTest::mouseClick(arrow, Qt::LeftButton);
-        shown << Win->NameBox()->text() + QLatin1Char('=') + Win->ScoreBox()->text();
+        shown << Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text() + QLatin1Char('=') +
+                     Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text();
     };
-    step(Win->SpinUpButton());
-    step(Win->SpinDownButton());
-    step(Win->SpinDownButton());
-    step(Win->SpinDownButton());
+    step(Named<QToolButton>(QStringLiteral("sbRollUp")));
+    step(Named<QToolButton>(QStringLiteral("sbRollDown")));
+    step(Named<QToolButton>(QStringLiteral("sbRollDown")));
+    step(Named<QToolButton>(QStringLiteral("sbRollDown")));
     QCOMPARE(shown, QStringList({QStringLiteral("Ann=0"), QStringLiteral("Bob=0"),
                                  QStringLiteral("Cy=0"), QStringLiteral("Cy=0")}));
     QCOMPARE(Win->GetViewPlayer(), 2);
 
     // The boxes keep the total of the click; the turn change blanks them; the next
     // click starts from the player shown last.
-    step(Win->SpinUpButton());
-    step(Win->SpinUpButton());
+    step(Named<QToolButton>(QStringLiteral("sbRollUp")));
+    step(Named<QToolButton>(QStringLiteral("sbRollUp")));
     ClickRoll();
     SelectRow(RowTable::kChance);
     PressEnter();
-    QCOMPARE(Win->ScoreBox()->text(), QStringLiteral("0"));
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QStringLiteral("0"));
     EndPause();
-    QCOMPARE(Win->NameBox()->text(), QString());
-    step(Win->SpinUpButton());
+    QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+    step(Named<QToolButton>(QStringLiteral("sbRollUp")));
     QCOMPARE(shown.back(), QStringLiteral("Ann=") + QString::number(Win->Card(0).GetTotal()));
     QVERIFY(Win->Card(0).GetTotal() > 0);
 }
@@ -776,37 +895,37 @@ void TestMainForm::browserStepsWithoutWrapping() {
 // ---- Cues that cannot be played -------------------------------------------------
 
 void TestMainForm::rollCueMissingStopsTheRoll() {
-    MakeWindow({QStringLiteral("dice.wav")});
+    SET_UP(MakeWindow({QStringLiteral("dice.wav")}));
     NewGame({QStringLiteral("Ann")});
     ClickRoll();
     QCOMPARE(Errors.size(), 1);
     QVERIFY2(Errors.front().contains(QStringLiteral("dice.wav")), qPrintable(Errors.front()));
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("Roll 1"));
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QCOMPARE(RollPhase, rpRoll);
     QCOMPARE(Win->GetRollNumber(), 1);
     for (int i = 1; i <= 5; ++i) {
-        QVERIFY(Win->Die(i)->IsHidden());
+        QVERIFY(Die(i)->IsHidden());
     }
     // Nothing was rolled, so nothing may be scored yet.
     SelectRow(RowTable::kChance);
     PressEnter();
-    QVERIFY(!Win->IsPauseRunning());
+    QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
 
     SoundOff();
     ClickRoll();
     QCOMPARE(Errors.size(), 1);
-    QCOMPARE(Win->RollButton()->text(), QStringLiteral("PickUp"));
-    QVERIFY(Win->Die(1)->IsRolled());
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
+    QVERIFY(Die(1)->IsRolled());
 }
 
 // The score stands, the error is shown, and the rest of the turn runs as usual.
 void TestMainForm::scoreCueMissingTurnGoesOn() {
-    MakeWindow({QStringLiteral("ding.wav")});
+    SET_UP(MakeWindow({QStringLiteral("ding.wav")}));
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
     SoundOff();
     ClickRoll();
-    Win->Sound()->ToggleAction()->trigger();
-    QVERIFY(Win->SoundOn());
+    Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
+    QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
     SelectRow(RowTable::kChance);
     PressEnter();
     QCOMPARE(Errors.size(), 1);
@@ -815,8 +934,8 @@ void TestMainForm::scoreCueMissingTurnGoesOn() {
     QCOMPARE(Cell(2, RowTable::kChance),
              QString::number(Win->Card(0).GetLine(RowTable::kChance).GetScore()));
     QCOMPARE(Win->GetSelRow(), 0);
-    QCOMPARE(Win->ScoreGrid()->currentRow(), 0);
-    QVERIFY(Win->IsPauseRunning());
+    QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->currentRow(), 0);
+    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     EndPause();
     QCOMPARE(Win->GetCurPlayer(), 1);
 }
@@ -831,7 +950,7 @@ void TestMainForm::scoresAndAboutShownModally_data() {
 
 void TestMainForm::scoresAndAboutShownModally() {
     QFETCH(bool, about);
-    MakeWindow();
+    SET_UP(MakeWindow());
     TfrmAboutQuintaro aboutDialog;
     TfrmPlayerScores scoresDialog;
     Win->SetDialogs(Players.get(), &aboutDialog, &scoresDialog);
@@ -843,23 +962,119 @@ void TestMainForm::scoresAndAboutShownModally() {
             seen->close();
         }
     });
-    (about ? Win->AboutAction() : Win->ScoresAction())->trigger();
+    (about ? Named<QAction>(QStringLiteral("miHelpAbout"))
+           : Named<QAction>(QStringLiteral("miScoresDisplay")))
+        ->trigger();
     QCOMPARE(seen, static_cast<QWidget *>(expected));
     QVERIFY(!expected->isVisible());
     QCOMPARE(Errors, QStringList());
 }
 
 void TestMainForm::exitEndsTheLoopWithoutWriting() {
-    MakeWindow();
+    SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
     SoundOff();
     PlayTurn(RowTable::kChance);
     ClickRoll();
-    QTimer::singleShot(0, this, [this] { Win->ExitAction()->trigger(); });
+    QTimer::singleShot(0, this, [this] { Named<QAction>(QStringLiteral("Exit1"))->trigger(); });
     // A safety net: a loop that Exit fails to end is ended with another code.
     QTimer::singleShot(10000, this, [] { QCoreApplication::exit(99); });
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(StoredHighScore("Ann"), std::optional<std::int32_t>(0));
+}
+
+void TestMainForm::beforeTheGridIsMade_data() {
+    QTest::addColumn<TBeforeGrid>("operation");
+    QTest::addColumn<bool>("makesTheGrid");
+    QTest::newRow("ClearActualColumn") << TBeforeGrid::ClearActualColumn << false;
+    QTest::newRow("the grid's key handler") << TBeforeGrid::EnterHandler << true;
+    QTest::newRow("a turn timer tick") << TBeforeGrid::TurnTick << false;
+    QTest::newRow("the browser arrows") << TBeforeGrid::Browser << false;
+    QTest::newRow("New Game with nobody picked") << TBeforeGrid::NewGameNobody << false;
+}
+
+// The grid is made at its first need. Whatever reaches for it before then works, makes
+// it only when it has to write or paint into it, and the first game is set up as usual.
+void TestMainForm::beforeTheGridIsMade() {
+    QFETCH(TBeforeGrid, operation);
+    QFETCH(bool, makesTheGrid);
+    SET_UP(MakeWindow());
+    const auto grid = [this] {
+        return Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+    };
+    QVERIFY(!grid());
+    Named<QLineEdit>(QStringLiteral("edtNameRoll"))->setText(QStringLiteral("x"));
+    switch (operation) {
+    case TBeforeGrid::ClearActualColumn:
+        Win->ClearActualColumn();
+        QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
+        break;
+    case TBeforeGrid::EnterHandler:
+        Win->sgScoreDisplayKeyDown(Qt::Key_Return, Qt::NoModifier);
+        break;
+    case TBeforeGrid::TurnTick:
+        QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                          Qt::DirectConnection));
+        break;
+    case TBeforeGrid::Browser:
+        QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollDown")), Qt::LeftButton);
+        QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollUp")), Qt::LeftButton);
+        break;
+    case TBeforeGrid::NewGameNobody:
+        NewGame({});
+        break;
+    }
+    QCOMPARE(Errors, QStringList());
+    QCOMPARE(grid() != nullptr, makesTheGrid);
+    if (grid()) {
+        QVERIFY(!grid()->isVisible());
+        QVERIFY(!grid()->isEnabled());
+    }
+
+    NewGame({QStringLiteral("Ann")});
+    QVERIFY(grid());
+    QVERIFY(grid()->isVisible());
+    QVERIFY(grid()->isEnabled());
+    QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Cell(0, RowTable::kTotal), QStringLiteral("TOTAL"));
+    QCOMPARE(Cell(1, RowTable::kTotal), QStringLiteral("1355"));
+    QCOMPARE(Cell(2, 0), QStringLiteral("Actual"));
+    QCOMPARE(grid()->columnWidth(1), 40);
+    QCOMPARE(grid()->columnWidth(2), 50);
+    // Made late, it still follows the Roll button in the tab order.
+    QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->nextInFocusChain(), grid());
+}
+
+// A case whose fixture cannot set up (here: no data files where QUINTARO_DATA_DIR
+// points) fails by itself, saying why, and the cases after it still run.
+void TestMainForm::setUpFailureFailsOnlyItsCase() {
+    if (qEnvironmentVariableIsSet("QUINTARO_SET_UP_CHILD")) {
+        QSKIP("run by the case itself");
+    }
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
+    env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")});
+    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    // Qt Test's exit code is the number of failed cases; an abort is a crash.
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
+    QCOMPARE(child.exitCode(), 2);
+    for (const char *testCase : {"windowAtStart", "menuCaptions"}) {
+        const QRegularExpression failed(
+            QStringLiteral("FAIL!  : TestMainForm::%1\\(\\) .*cannot copy %2/face1\\.bmp")
+                .arg(QLatin1String(testCase), QRegularExpression::escape(empty.path())));
+        QVERIFY2(output.contains(failed), qPrintable(output));
+    }
+    QVERIFY2(output.contains(QStringLiteral("no such file")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("PASS   : TestMainForm::cleanupTestCase()")),
+             qPrintable(output));
 }
 
 QTEST_MAIN(TestMainForm)

@@ -26,11 +26,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <random>
@@ -308,6 +312,8 @@ public:
     ~TSoakRun() override;
 
     bool Ready() const { return IsReady; }
+    // Why the run could not be set up, when it could not.
+    QString SetUpFailure() const { return Why; }
     // The first failure, or none.
     std::optional<TFailure> Play(const std::vector<TAction> &storm);
     const TRunStats &Stats() const { return Stats_; }
@@ -328,6 +334,7 @@ private:
 
     QTimer Driver;
     bool IsReady = false;
+    QString Why;
 
     // The dialog commands still to run, while the player dialog is open.
     std::vector<TDialogOp> PendingOps;
@@ -357,20 +364,29 @@ private:
 TSoakRun::TSoakRun() {
     Prepare();
     if (!EnterFreshFolder()) {
+        Why = QStringLiteral("no fresh temporary folder");
         return;
     }
     for (const QString &file : GameFolder::kFaceFiles) {
-        if (!QFile::copy(GameFolder::DataFile(file), file)) {
+        Why = GameFolder::CopyFailure(file);
+        if (!Why.isEmpty()) {
             return;
         }
     }
+    // A failure here has failed the case already, with its reason.
     MakeWindows(GameFolder::TDialogs::All);
+    if (!Win) {
+        Why = QStringLiteral("the windows could not be made");
+        return;
+    }
     Win->show();
     if (!QTest::qWaitForWindowExposed(Win.get())) {
+        Why = QStringLiteral("the window was never shown");
         return;
     }
     // Counts the ticks that end a pause; connected after the window's own handler.
-    connect(Win->TurnTimer(), &QTimer::timeout, this, [this] { ++TurnTicks; });
+    connect(Named<QTimer>(QStringLiteral("Timer1")), &QTimer::timeout, this,
+            [this] { ++TurnTicks; });
     // Answers modal windows the moment their loop runs, one command per turn of it.
     Driver.setInterval(0);
     connect(&Driver, &QTimer::timeout, this, &TSoakRun::AnswerModal);
@@ -408,15 +424,17 @@ std::optional<TFailure> TSoakRun::Play(const std::vector<TAction> &storm) {
 
 void TSoakRun::TickIfRunning() {
     // A timer only ticks while it runs; the tick is delivered at once.
-    if (Win->IsPauseRunning()) {
+    if (Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
         ++Stats_.Ticks;
-        QMetaObject::invokeMethod(Win->TurnTimer(), "timeout", Qt::DirectConnection);
+        QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                  Qt::DirectConnection);
     }
 }
 
 void TSoakRun::ClickRow(int row) {
-    TStringGrid *grid = Win->ScoreGrid();
-    if (!grid->isVisible() || !grid->isEnabled()) {
+    // The grid is made at its first need: before that, there is none to click.
+    TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+    if (!grid || !grid->isVisible() || !grid->isEnabled()) {
         return;
     }
     const QModelIndex cell = grid->model()->index(row, 2);
@@ -426,11 +444,11 @@ void TSoakRun::ClickRow(int row) {
 }
 
 void TSoakRun::PlayTurn(const TAction &a) {
-    for (int i = 0; i <= a.A && Win->RollButton()->isEnabled(); ++i) {
-        if (!Win->RollButton()->isVisible()) {
+    for (int i = 0; i <= a.A && Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled(); ++i) {
+        if (!Named<QPushButton>(QStringLiteral("btnRoll"))->isVisible()) {
             break;
         }
-        QTest::mouseClick(Win->RollButton(), Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
         Check(QStringLiteral("PlayTurn roll"));
     }
     if (!Win->IsGameActive() || Win->CardCount() == 0) {
@@ -442,7 +460,7 @@ void TSoakRun::PlayTurn(const TAction &a) {
         if (!card.GetLine(row).IsUsed()) {
             ClickRow(row);
             Check(QStringLiteral("PlayTurn select"));
-            QTest::keyClick(Win->ScoreGrid(), Qt::Key_Return);
+            QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
             Check(QStringLiteral("PlayTurn enter"));
             break;
         }
@@ -455,27 +473,28 @@ void TSoakRun::PlayTurn(const TAction &a) {
 void TSoakRun::Do(const TAction &a) {
     Boxes.clear();
     Errors.clear();
-    SoundOnBefore = Win->SoundOn();
-    const bool pauseBefore = Win->IsPauseRunning();
+    SoundOnBefore = Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn();
+    const bool pauseBefore = Named<QTimer>(QStringLiteral("Timer1"))->isActive();
     const bool overBefore = Win->IsGameOver();
     switch (a.Kind) {
     case TKind::Roll:
-        if (Win->RollButton()->isVisible()) {
-            QTest::mouseClick(Win->RollButton(), Qt::LeftButton);
+        if (Named<QPushButton>(QStringLiteral("btnRoll"))->isVisible()) {
+            QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
         }
         break;
     case TKind::Die:
-        if (Win->Die(a.A)->isVisible()) {
-            QTest::mouseClick(Win->Die(a.A), Qt::LeftButton);
+        if (Die(a.A)->isVisible()) {
+            QTest::mouseClick(Die(a.A), Qt::LeftButton);
         }
         break;
     case TKind::SelectRow:
         ClickRow(a.A);
         break;
     case TKind::GridKey:
-        if (Win->ScoreGrid()->isVisible() && Win->ScoreGrid()->isEnabled()) {
-            Win->ScoreGrid()->setFocus();
-            QTest::keyClick(Win->ScoreGrid(), kGridKeys[static_cast<std::size_t>(a.A)],
+        if (TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+            grid && grid->isVisible() && grid->isEnabled()) {
+            grid->setFocus();
+            QTest::keyClick(grid, kGridKeys[static_cast<std::size_t>(a.A)],
                             kModifiers[static_cast<std::size_t>(a.B)]);
         }
         break;
@@ -490,14 +509,15 @@ void TSoakRun::Do(const TAction &a) {
         TickIfRunning();
         break;
     case TKind::Browser: {
-        QToolButton *arrow = a.A == 0 ? Win->SpinUpButton() : Win->SpinDownButton();
+        QToolButton *arrow = a.A == 0 ? Named<QToolButton>(QStringLiteral("sbRollUp"))
+                                      : Named<QToolButton>(QStringLiteral("sbRollDown"));
         if (arrow->isVisible()) {
             QTest::mouseClick(arrow, Qt::LeftButton);
         }
         break;
     }
     case TKind::Sound:
-        Win->Sound()->ToggleAction()->trigger();
+        Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
         break;
     case TKind::NewGame:
         if (pauseBefore) {
@@ -508,7 +528,7 @@ void TSoakRun::Do(const TAction &a) {
         }
         PendingOps = a.Ops;
         NextOp = 0;
-        Win->NewGameAction()->trigger();
+        Named<QAction>(QStringLiteral("NewGame1"))->trigger();
         PendingOps.clear();
         // As on a desktop, the main window is active again once the dialog is gone.
         Win->activateWindow();
@@ -517,7 +537,9 @@ void TSoakRun::Do(const TAction &a) {
         break;
     case TKind::Dialog:
         TickInModal = true;
-        (a.A == 0 ? Win->ScoresAction() : Win->AboutAction())->trigger();
+        (a.A == 0 ? Named<QAction>(QStringLiteral("miScoresDisplay"))
+                  : Named<QAction>(QStringLiteral("miHelpAbout")))
+            ->trigger();
         TickInModal = false;
         Win->activateWindow();
         break;
@@ -621,13 +643,13 @@ void TSoakRun::CheckWhileDialogOpen() {
     if (Win->IsGameActive() || Win->CardCount() != 0) {
         Fail(QStringLiteral("a game is still set up while the player dialog is open"));
     }
-    if (Win->IsPauseRunning()) {
+    if (Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
         Fail(QStringLiteral("the turn timer runs while the player dialog is open"));
     }
     if (!SelectedPlayers.empty()) {
         Fail(QStringLiteral("SelectedPlayers is not empty while the player dialog is open"));
     }
-    if (Win->RollButton()->isEnabled()) {
+    if (Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled()) {
         Fail(QStringLiteral("the Roll button is enabled while the player dialog is open"));
     }
 }
@@ -647,7 +669,7 @@ void TSoakRun::Snapshot() {
     CurPlayerSeen = Win->GetCurPlayer();
     GameOverSeen = Win->IsGameOver();
     for (int i = 1; i <= 5; ++i) {
-        DiceSeen[static_cast<std::size_t>(i - 1)] = Win->Die(i)->GetState();
+        DiceSeen[static_cast<std::size_t>(i - 1)] = Die(i)->GetState();
     }
 }
 
@@ -682,7 +704,7 @@ void TSoakRun::Check(const QString &where) {
     bool anyHidden = false;
     bool anyOnShow = false;
     for (int i = 1; i <= 5; ++i) {
-        const TDie *die = Win->Die(i);
+        const TDie *die = Die(i);
         const TDieState state = die->GetState();
         const int left = state == dsSaved ? 120 : 20;
         if (die->x() != left || die->y() != 60 * i || die->isVisible() != (state != dsHidden)) {
@@ -704,7 +726,7 @@ void TSoakRun::Check(const QString &where) {
     }
 
     // The Roll button shows the phase.
-    const QPushButton *roll = Win->RollButton();
+    const QPushButton *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
     const std::int32_t rollNumber = Win->GetRollNumber();
     if (rollNumber < 1 || rollNumber > 3) {
         fail(QStringLiteral("RollNumber is %1").arg(rollNumber));
@@ -735,7 +757,8 @@ void TSoakRun::Check(const QString &where) {
         if (Win->CardCount() == 0 && roll->text() == QLatin1String("Roll")) {
             caption = QStringLiteral("Roll");
         }
-        if (anyOnShow || Win->IsPauseRunning() || RollPhase != rpRoll) {
+        if (anyOnShow || Named<QTimer>(QStringLiteral("Timer1"))->isActive() ||
+            RollPhase != rpRoll) {
             fail(QStringLiteral("no game, yet dice on show, a pause or a phase"));
         }
     }
@@ -833,7 +856,7 @@ void TSoakRun::Check(const QString &where) {
     // The grid shows the current player's card.
     if (count > 0) {
         const TScoreCard &card = Win->Card(Win->GetCurPlayer());
-        const TStringGrid *grid = Win->ScoreGrid();
+        const TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
         const QString name = QString::fromLatin1(
             card.GetPlayerName().data(), static_cast<qsizetype>(card.GetPlayerName().size()));
         if (grid->CellText(0, 0) != name) {
@@ -872,7 +895,7 @@ void TSoakRun::Check(const QString &where) {
         fail(QStringLiteral("message boxes seen: ") + Boxes.join(QStringLiteral("; ")));
     }
     Boxes.clear();
-    if (Win->IsGameOver() && Win->IsPauseRunning()) {
+    if (Win->IsGameOver() && Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
         fail(QStringLiteral("a pause runs after the game is over"));
     }
     if (justOver) {
@@ -1066,13 +1089,31 @@ void AddWholeCard(TStorm &storm) {
 
 } // namespace
 
+// The time Qt Test allows one case: a long storm (and shrinking a failure in it) needs
+// more than its default five minutes. About 0.5 ms an action in the dev build and 1.2 ms
+// under the sanitizers; 10 ms an action leaves room for slow machines. A value the
+// runner set itself is kept.
+void AllowTheStormItsTime() {
+    if (qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        return;
+    }
+    constexpr qint64 kQtDefaultMs = 5 * 60 * 1000;
+    const qint64 needed = qint64(EnvInt("QUINTARO_SOAK_ACTIONS", kDefaultActions)) * 10 +
+                          EnvInt("QUINTARO_SOAK_SHRINK_MS", 120000) + kQtDefaultMs;
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(std::max(needed, kQtDefaultMs)));
+}
+
 class TestSoak : public QObject {
     Q_OBJECT
+public:
+    // Made before Qt Test reads its function timeout.
+    TestSoak() { AllowTheStormItsTime(); }
 
 private Q_SLOTS:
     void eventStorm();
     void shrunkStorms_data();
     void shrunkStorms();
+    void documentedLongSoakCommand();
 };
 
 // Short storms kept from shrinking: each one found a fault when a guard of the turn flow
@@ -1155,7 +1196,7 @@ void TestSoak::shrunkStorms() {
     QFETCH(int, gamesOver);
     QFETCH(bool, cueErrors);
     TSoakRun run;
-    QVERIFY(run.Ready());
+    QVERIFY2(run.Ready(), qPrintable(run.SetUpFailure()));
     const std::optional<TFailure> failure = run.Play(storm);
     QCOMPARE(run.Stats().GamesOver, gamesOver);
     QCOMPARE(run.Stats().CueErrors > 0, cueErrors);
@@ -1177,14 +1218,17 @@ void TestSoak::eventStorm() {
     TRunStats stats;
     {
         TSoakRun run;
-        QVERIFY(run.Ready());
+        QVERIFY2(run.Ready(), qPrintable(run.SetUpFailure()));
         failure = run.Play(storm);
         stats = run.Stats();
     }
-    qInfo("seed %u, %d actions: %d games, %d over, %d scores, %d ticks, %d cue errors, "
-          "New Game %d times during a pause and %d times after the end",
-          seed, actions, stats.Games, stats.GamesOver, stats.Scores, stats.Ticks, stats.CueErrors,
-          stats.NewGameDuringPause, stats.NewGameAfterOver);
+    // Straight to the output: a long storm's platform warnings use up Qt Test's allowance
+    // of messages, which would swallow this line.
+    std::printf("seed %u, %d actions: %d games, %d over, %d scores, %d ticks, %d cue errors, "
+                "New Game %d times during a pause and %d times after the end\n",
+                seed, actions, stats.Games, stats.GamesOver, stats.Scores, stats.Ticks,
+                stats.CueErrors, stats.NewGameDuringPause, stats.NewGameAfterOver);
+    std::fflush(stdout);
     if (!failure) {
         return;
     }
@@ -1213,6 +1257,32 @@ void TestSoak::eventStorm() {
                          .arg(shortest.size())
                          .arg(again ? again->What : QStringLiteral("(no longer fails)"))
                          .arg(lines.join(QLatin1Char('\n')))));
+}
+
+// The README's long-soak command, run as it stands from the source folder (data folder
+// and program given relative to it), with a modest storm.
+void TestSoak::documentedLongSoakCommand() {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    QDir root = bin;
+    QVERIFY(root.cd(QStringLiteral("../../..")));
+    const QString relativeBin = root.relativeFilePath(bin.path());
+    QVERIFY2(!relativeBin.startsWith(QStringLiteral("..")), qPrintable(relativeBin));
+    const QString dataDir = root.relativeFilePath(GameFolder::kDataDir);
+
+    QProcess soak;
+    soak.setWorkingDirectory(root.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), dataDir);
+    env.insert(QStringLiteral("QUINTARO_SOAK_ACTIONS"), QStringLiteral("300"));
+    env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
+    soak.setProcessEnvironment(env);
+    soak.setProcessChannelMode(QProcess::MergedChannels);
+    soak.start(relativeBin + QStringLiteral("/tst_soak"), {QStringLiteral("eventStorm")});
+    QVERIFY2(soak.waitForFinished(120000), qPrintable(soak.errorString()));
+    const QString output = QString::fromLocal8Bit(soak.readAll());
+    QVERIFY2(soak.exitStatus() == QProcess::NormalExit && soak.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral(", 300 actions:")), qPrintable(output));
 }
 
 QTEST_MAIN(TestSoak)

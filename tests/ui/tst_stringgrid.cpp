@@ -4,11 +4,14 @@
 #include "ScoreCard.h"
 #include "StringGrid.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 class tst_stringgrid : public QObject {
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void noEditorEverOpens();
     void keyDownComesBeforeTheGridMoves();
     void cellOutsideTheGridThrows();
+    void focusMarksTheCurrentCell_data();
+    void focusMarksTheCurrentCell();
 
 private:
     void Click(int col, int row);
@@ -232,19 +237,23 @@ void tst_stringgrid::selectCellReportsEveryMove() {
 void tst_stringgrid::fixedColumnsNeverCurrent_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("arg");
-    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left);
-    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right);
-    QTest::newRow("home") << "key" << int(Qt::Key_Home);
-    QTest::newRow("end") << "key" << int(Qt::Key_End);
-    QTest::newRow("tab") << "key" << int(Qt::Key_Tab);
-    QTest::newRow("program column 0") << "program" << 0;
-    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1;
-    QTest::newRow("double click on the label") << "dclick" << 0;
+    // The row the cursor ends on, from row 8: Home and End choose the first and the
+    // last row; nothing else here changes the row.
+    QTest::addColumn<int>("row");
+    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left) << 8;
+    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right) << 8;
+    QTest::newRow("home") << "key" << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << "key" << int(Qt::Key_End) << 17;
+    QTest::newRow("tab") << "key" << int(Qt::Key_Tab) << 8;
+    QTest::newRow("program column 0") << "program" << 0 << 8;
+    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1 << 8;
+    QTest::newRow("double click on the label") << "dclick" << 0 << 8;
 }
 
 void tst_stringgrid::fixedColumnsNeverCurrent() {
     QFETCH(QString, how);
     QFETCH(int, arg);
+    QFETCH(int, row);
     Grid->SetCurrentCell(2, 8);
     if (how == QLatin1String("key")) {
         QTest::keyClick(Grid.get(), Qt::Key(arg));
@@ -257,9 +266,9 @@ void tst_stringgrid::fixedColumnsNeverCurrent() {
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
     QCOMPARE(Grid->currentColumn(), 2);
-    QCOMPARE(Grid->currentRow(), 8);
-    QVERIFY(!Grid->item(8, 0)->isSelected());
-    QVERIFY(!Grid->item(8, 1)->isSelected());
+    QCOMPARE(Grid->currentRow(), row);
+    QVERIFY(!Grid->item(row, 0)->isSelected());
+    QVERIFY(!Grid->item(row, 1)->isSelected());
 }
 
 void tst_stringgrid::noEditorEverOpens() {
@@ -316,6 +325,57 @@ void tst_stringgrid::cellOutsideTheGridThrows() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(3, 0, "x"));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCellText(0, 18, "x"));
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, Grid->SetCurrentCell(2, -1));
+}
+
+void tst_stringgrid::focusMarksTheCurrentCell_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the name row, empty") << 0 << QString();
+    QTest::newRow("a scored row") << 3 << QStringLiteral("9");
+    QTest::newRow("the TOTAL row") << 17 << QStringLiteral("1355");
+}
+
+// A keyboard player sees where the keys go: the current cell looks clearly different
+// while the grid has the focus, and only there.
+void tst_stringgrid::focusMarksTheCurrentCell() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    Grid->SetCellText(2, row, text.toStdString());
+    Grid->SetCurrentCell(2, row);
+    QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == Grid.get(); }));
+    Grid->setFocus();
+    QVERIFY(Grid->hasFocus());
+    const QRect cell = Grid->visualItemRect(Grid->item(row, 2));
+    const QImage focused = Grid->viewport()->grab().toImage();
+    Grid->clearFocus();
+    QVERIFY(!Grid->hasFocus());
+    const QImage unfocused = Grid->viewport()->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+
+    // A two-pixel frame around a 50 x 23 cell changes some 250 pixels, each from the
+    // selection's dark blue to white or back; a faint dotted line would change far fewer
+    // and by little.
+    int strong = 0;
+    int outside = 0;
+    const qreal ratio = focused.devicePixelRatio();
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QColor a = focused.pixelColor(x, y);
+            const QColor b = unfocused.pixelColor(x, y);
+            const int change = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue());
+            if (change == 0) {
+                continue;
+            }
+            if (!cell.contains(QPoint(int(x / ratio), int(y / ratio)))) {
+                ++outside;
+            } else if (change >= 300) {
+                ++strong;
+            }
+        }
+    }
+    QVERIFY2(strong >= 150, qPrintable(QString::number(strong)));
+    QCOMPARE(outside, 0);
 }
 
 QTEST_MAIN(tst_stringgrid)
