@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "PlayerForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <sys/types.h>
 
 namespace {
@@ -57,12 +59,17 @@ int RunChild() {
             window.show();
             // Without a player dialog, New Game takes the names already picked.
             SelectedPlayers = {"Kay"};
-            window.NewGameAction()->trigger();
-            if (!window.RollButton()->isEnabled()) {
+            auto *newGame = window.findChild<QAction *>(QStringLiteral("NewGame1"));
+            auto *roll = window.findChild<QPushButton *>(QStringLiteral("btnRoll"));
+            if (!newGame || !roll) {
+                throw std::runtime_error("the window has no NewGame1 or btnRoll");
+            }
+            newGame->trigger();
+            if (!roll->isEnabled()) {
                 errors << QStringLiteral("no game was set up");
                 result = 1;
             }
-            window.RollButton()->click();
+            roll->click();
             // Long enough for the cue to be played out from the event loop.
             QElapsedTimer clock;
             clock.start();
@@ -72,7 +79,7 @@ int RunChild() {
             for (const QString &e : errors) {
                 std::printf("error: %s\n", e.toLocal8Bit().constData());
             }
-            std::printf("roll: %s\n", window.RollButton()->text().toLocal8Bit().constData());
+            std::printf("roll: %s\n", roll->text().toLocal8Bit().constData());
         }
         FaceBitmaps::Free();
     });
