@@ -6,6 +6,7 @@
 // roster read-only that works for root.
 
 #include "PlayerFile.h"
+#include "FaultPlan.h"
 #include "RecordFile.h"
 
 #include <QDir>

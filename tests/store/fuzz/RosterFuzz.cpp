@@ -5,6 +5,7 @@
 // step to fail. The rebuilds are checked against a plain model of the file format.
 
 #include "PlayerFile.h"
+#include "FaultPlan.h"
 #include "RecordFile.h"
 
 #include <cerrno>
