@@ -126,6 +126,9 @@ void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::st
     // short tail, which the new record overwrites.
     ForEachRun(roster, [](const unsigned char *, std::size_t) {});
     roster.Write(TPlayerRec::FromName(*name));
+    // On disk before the dialog lists the new player: once the append has returned, a
+    // power cut loses no player the game has shown.
+    roster.Flush();
     roster.Close();
 }
 

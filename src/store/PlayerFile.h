@@ -35,7 +35,7 @@ void OpenPlayerFile(TPlayerFiles &files);
 
 // Opens the roster, then asks decide: nullopt means "do not add" (the roster is closed
 // again); a name means "add it": its first 30 bytes are appended as a new record with
-// high score 0, over any short tail.
+// high score 0, over any short tail, and flushed to disk before the roster is closed.
 void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide);
 
 // Cuts the roster to 0 bytes.
