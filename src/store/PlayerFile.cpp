@@ -1,8 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerFile.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
-#include <memory_resource>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,34 +21,60 @@ template <typename TOnRecords> void ForEachRun(TRecordFile &roster, TOnRecords &
     }
 }
 
-// The string a reader hands its names on in: one, reused, so that handing on a name
-// costs no allocation.
-class TNameBuffer {
+// The strings a reader hands its names on in: one per name length, made once, so that
+// handing a name on copies its bytes and never allocates or changes a string's size.
+class TNameStrings {
 public:
-    TNameBuffer() { Name.reserve(kMaxNameLength); }
+    TNameStrings() {
+        for (std::size_t length = 0; length <= kMaxNameLength; ++length)
+            Strings[length].assign(length, '\0');
+    }
     const std::string &Of(const unsigned char *record) {
-        Name.assign(EncodedName(record), EncodedNameSize(record));
-        return Name;
+        std::string &name = Strings[EncodedNameSize(record)];
+        std::memcpy(name.data(), EncodedName(record), name.size());
+        return name;
     }
 
 private:
-    std::string Name;
+    std::array<std::string, kMaxNameLength + 1> Strings;
 };
 
-// The names of a list as the roster stores them. The views point into the list, which
-// must outlive the set; the set's nodes come from one arena, as they all die together.
-class TStoredNames {
+// Whether a record's name is the stored form of a listed name. The list normally
+// stands in file order with the removed names missing, so the name after the last one
+// found this way is tried first. Any other name is looked for in the whole list: by
+// going through it for the first few such names (a removed player or two costs no
+// more), then in a set of the listed names, so that the test stays linear in the
+// roster and the list whatever their order.
+class TListedNames {
 public:
-    explicit TStoredNames(const std::vector<std::string> &names) : Set(&Arena) {
-        Set.reserve(names.size());
-        for (const std::string &name : names)
-            Set.insert(StoredName(name));
+    explicit TListedNames(const std::vector<std::string> &listed) : Listed(listed) {}
+
+    bool Contains(std::string_view name) {
+        if (Next < Listed.size() && StoredName(Listed[Next]) == name) {
+            ++Next;
+            return true;
+        }
+        if (Searches < kSearchesThroughTheList) {
+            ++Searches;
+            return std::any_of(Listed.begin(), Listed.end(), [name](const std::string &listed) {
+                return StoredName(listed) == name;
+            });
+        }
+        if (Set.empty()) {
+            Set.reserve(Listed.size());
+            for (const std::string &listed : Listed)
+                Set.insert(StoredName(listed));
+        }
+        return Set.count(name) != 0;
     }
-    bool Contains(std::string_view name) const { return Set.count(name) != 0; }
 
 private:
-    std::pmr::monotonic_buffer_resource Arena;
-    std::pmr::unordered_set<std::string_view> Set;
+    static constexpr int kSearchesThroughTheList = 4;
+
+    const std::vector<std::string> &Listed; // what the set's views point into
+    std::size_t Next = 0;
+    int Searches = 0;
+    std::unordered_set<std::string_view> Set;
 };
 
 // What a rebuild does with a roster record.
@@ -100,7 +128,7 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
         if (openCode != 0 || closeCode != 0)
             throw EInOutError(openCode != 0 ? openCode : closeCode);
         roster.Open();
-        TNameBuffer name;
+        TNameStrings name;
         ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
                 onName(name.Of(records + i * kRecordSize));
@@ -159,7 +187,7 @@ void KeepListedPlayers(TPlayerFiles &files,
     roster.Open();
 
     const std::vector<std::string> listed = removeSelected();
-    const TStoredNames keep(listed);
+    TListedNames keep(listed);
     roster.Seek(0);
     CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &) {
         return keep.Contains(EncodedNameView(record)) ? TFate::Keep : TFate::Drop;
@@ -175,7 +203,7 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
     roster.Open();
     roster.Seek(0);
     prepare();
-    TNameBuffer name;
+    TNameStrings name;
     const unsigned char *records;
     while (!roster.AtEnd()) {
         // The first record of a run is announced before the read that may fail; the
