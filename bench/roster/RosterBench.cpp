@@ -10,7 +10,8 @@
 // the iteration run's result. Every benchmark is repeated (5 times unless
 // --benchmark_repetitions says otherwise) and the table at the end gives the medians.
 // The flushes to disk are skipped on both sides (the record layer's fault seam skips
-// them) and measured separately by the "Synced" rows, whose baseline flushes its copy.
+// them) and measured separately by the "Synced" rows, whose baseline flushes its copy
+// (AppendPlayer flushes its one new record; its baseline stays the read).
 
 #include "PlayerFile.h"
 #include "RecordFile.h"
@@ -192,8 +193,9 @@ void ReadRecs(benchmark::State &state) {
     RunPair(state, pair);
 }
 
-void Append(benchmark::State &state) {
+void Append(benchmark::State &state, bool sync) {
     Prepare(state.range(0));
+    std::unique_ptr<TNoSync> noSync(sync ? nullptr : new TNoSync);
     TPlayerFiles files;
     files.Roster.Bind(kRosterFileName);
     const off_t size = off_t(state.range(0)) * off_t(kRecordSize);
@@ -305,6 +307,7 @@ public:
             {"UpdateHighScores", "buffered copy", "3x"},
             {"KeepListedPlayersSynced", "copy, flushed", "-"},
             {"UpdateHighScoresSynced", "copy, flushed", "-"},
+            {"AppendPlayerSynced", "buffered read", "-"},
         };
         std::printf("\nMedian ratios, operation time / baseline time of the same iterations "
                     "(operation ms / baseline ms):\n");
@@ -349,11 +352,12 @@ private:
 
 BENCHMARK(LoadNames)->Name("LoadPlayerNames")->Apply(Sizes);
 BENCHMARK(ReadRecs)->Name("ReadPlayerRecs")->Apply(Sizes);
-BENCHMARK(Append)->Name("AppendPlayer")->Apply(Sizes);
+BENCHMARK_CAPTURE(Append, nosync, false)->Name("AppendPlayer")->Apply(Sizes);
 BENCHMARK_CAPTURE(KeepListed, nosync, false)->Name("KeepListedPlayers")->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, nosync, false)->Name("UpdateHighScores")->Apply(Sizes);
 BENCHMARK_CAPTURE(KeepListed, sync, true)->Name("KeepListedPlayersSynced")->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, sync, true)->Name("UpdateHighScoresSynced")->Apply(Sizes);
+BENCHMARK_CAPTURE(Append, sync, true)->Name("AppendPlayerSynced")->Apply(Sizes);
 
 int main(int argc, char **argv) {
     // Repeated by default: a single run on a busy machine says little.
