@@ -128,10 +128,10 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
         if (openCode != 0 || closeCode != 0)
             throw EInOutError(openCode != 0 ? openCode : closeCode);
         roster.Open();
-        TNameStrings name;
+        TNameStrings names;
         ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
-                onName(name.Of(records + i * kRecordSize));
+                onName(names.Of(records + i * kRecordSize));
         });
     }
     roster.Close();
@@ -203,7 +203,7 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
     roster.Open();
     roster.Seek(0);
     prepare();
-    TNameStrings name;
+    TNameStrings names;
     const unsigned char *records;
     while (!roster.AtEnd()) {
         // The first record of a run is announced before the read that may fail; the
@@ -214,7 +214,7 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
         for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
             if (i > 0 && beforeRecord)
                 beforeRecord();
-            onRecord(name.Of(records), EncodedHighScore(records));
+            onRecord(names.Of(records), EncodedHighScore(records));
         }
     }
     roster.Close();
