@@ -162,6 +162,9 @@ void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::st
 
 void ClearPlayers(TPlayerFiles &files) {
     files.Roster.Create();
+    // On disk before the dialog shows an empty list: a power cut after the clear has
+    // returned brings no player back.
+    files.Roster.Flush();
     files.Roster.Close();
 }
 

@@ -38,7 +38,7 @@ void OpenPlayerFile(TPlayerFiles &files);
 // high score 0, over any short tail, and flushed to disk before the roster is closed.
 void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide);
 
-// Cuts the roster to 0 bytes.
+// Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);
 
 // Creates the scratch file and opens the roster, then asks removeSelected for the names

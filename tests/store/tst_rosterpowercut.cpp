@@ -17,7 +17,7 @@ using namespace StoreTest;
 
 namespace {
 
-enum class TOperation { AppendPlayer, KeepListedPlayers, UpdateHighScores };
+enum class TOperation { AppendPlayer, ClearPlayers, KeepListedPlayers, UpdateHighScores };
 
 // What the folder holds before the operation.
 enum class TStart {
@@ -32,6 +32,9 @@ void Run(TOperation operation) {
     switch (operation) {
     case TOperation::AppendPlayer:
         AppendPlayer(files, [] { return std::optional<std::string>("Newcomer"); });
+        return;
+    case TOperation::ClearPlayers:
+        ClearPlayers(files);
         return;
     case TOperation::KeepListedPlayers:
         KeepListedPlayers(files, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
@@ -101,6 +104,7 @@ private Q_SLOTS:
             const char *Name;
             TOperation Operation;
         } operations[] = {{"AppendPlayer", TOperation::AppendPlayer},
+                          {"ClearPlayers", TOperation::ClearPlayers},
                           {"KeepListedPlayers", TOperation::KeepListedPlayers},
                           {"UpdateHighScores", TOperation::UpdateHighScores}};
         const struct {
