@@ -1,5 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
-// The roster operations at 10^3, 10^5 and 10^6 records, each against its baseline: one
+// The roster operations at 10^3, 10^5 and 10^6 records (or the counts listed in
+// QUINTARO_BENCH_RECORDS, comma-separated, e.g. "100000,1000000,10000000"; mind the disk:
+// 10^7 records are 360 MB, and a rebuild holds four such files at once), each against
+// its baseline: one
 // buffered read of the roster file (the readers and AppendPlayer) or one buffered copy
 // of it (the rebuilds). The machine this runs on may be busy with other work, so the
 // baseline is not measured in a run of its own: every iteration times the baseline and
@@ -7,7 +10,8 @@
 // the iteration run's result. Every benchmark is repeated (5 times unless
 // --benchmark_repetitions says otherwise) and the table at the end gives the medians.
 // The flushes to disk are skipped on both sides (the record layer's fault seam skips
-// them) and measured separately by the "Synced" rows, whose baseline flushes its copy.
+// them) and measured separately by the "Synced" rows, whose baseline flushes its copy
+// (AppendPlayer flushes its one new record; its baseline stays the read).
 
 #include "PlayerFile.h"
 #include "RecordFile.h"
@@ -189,8 +193,9 @@ void ReadRecs(benchmark::State &state) {
     RunPair(state, pair);
 }
 
-void Append(benchmark::State &state) {
+void Append(benchmark::State &state, bool sync) {
     Prepare(state.range(0));
+    std::unique_ptr<TNoSync> noSync(sync ? nullptr : new TNoSync);
     TPlayerFiles files;
     files.Roster.Bind(kRosterFileName);
     const off_t size = off_t(state.range(0)) * off_t(kRecordSize);
@@ -244,8 +249,31 @@ void UpdateScores(benchmark::State &state, bool sync) {
     RunPair(state, pair);
 }
 
+// The record counts to run: QUINTARO_BENCH_RECORDS when set, else 10^3, 10^5, 10^6.
+const std::vector<std::int64_t> &RecordCounts() {
+    static const std::vector<std::int64_t> counts = [] {
+        std::vector<std::int64_t> list;
+        const char *env = std::getenv("QUINTARO_BENCH_RECORDS");
+        for (const char *p = env ? env : ""; *p != '\0';) {
+            char *end = nullptr;
+            const long long n = std::strtoll(p, &end, 10);
+            if (end == p)
+                break;
+            if (n > 0)
+                list.push_back(n);
+            p = *end == ',' ? end + 1 : end;
+        }
+        if (list.empty())
+            list = {1000, 100000, 1000000};
+        return list;
+    }();
+    return counts;
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
-    b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+    for (const std::int64_t n : RecordCounts())
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 // Keeps each benchmark's median ratio and times (the iteration run's own when there is
@@ -279,16 +307,19 @@ public:
             {"UpdateHighScores", "buffered copy", "3x"},
             {"KeepListedPlayersSynced", "copy, flushed", "-"},
             {"UpdateHighScoresSynced", "copy, flushed", "-"},
+            {"AppendPlayerSynced", "buffered read", "-"},
         };
         std::printf("\nMedian ratios, operation time / baseline time of the same iterations "
                     "(operation ms / baseline ms):\n");
-        std::printf("%-24s %-14s %-22s %-22s %-22s target\n", "operation", "baseline", "10^3",
-                    "10^5", "10^6");
+        std::printf("%-24s %-14s", "operation", "baseline");
+        for (const std::int64_t n : RecordCounts())
+            std::printf(" %-22lld", static_cast<long long>(n));
+        std::printf(" target\n");
         std::int64_t repetitions = 0;
         for (const auto &row : rows) {
             std::printf("%-24s %-14s", row.Operation, row.Baseline);
-            for (const char *n : {"1000", "100000", "1000000"}) {
-                const auto it = Results.find(std::string(row.Operation) + "/" + n);
+            for (const std::int64_t n : RecordCounts()) {
+                const auto it = Results.find(std::string(row.Operation) + "/" + std::to_string(n));
                 char cell[64] = "-";
                 if (it != Results.end()) {
                     const TResult &r = it->second;
@@ -321,11 +352,12 @@ private:
 
 BENCHMARK(LoadNames)->Name("LoadPlayerNames")->Apply(Sizes);
 BENCHMARK(ReadRecs)->Name("ReadPlayerRecs")->Apply(Sizes);
-BENCHMARK(Append)->Name("AppendPlayer")->Apply(Sizes);
+BENCHMARK_CAPTURE(Append, nosync, false)->Name("AppendPlayer")->Apply(Sizes);
 BENCHMARK_CAPTURE(KeepListed, nosync, false)->Name("KeepListedPlayers")->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, nosync, false)->Name("UpdateHighScores")->Apply(Sizes);
 BENCHMARK_CAPTURE(KeepListed, sync, true)->Name("KeepListedPlayersSynced")->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, sync, true)->Name("UpdateHighScoresSynced")->Apply(Sizes);
+BENCHMARK_CAPTURE(Append, sync, true)->Name("AppendPlayerSynced")->Apply(Sizes);
 
 int main(int argc, char **argv) {
     // Repeated by default: a single run on a busy machine says little.

@@ -1,117 +1,111 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerFile.h"
 
-#include "NameIndex.h"
-
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
-#include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
-// A name as the roster stores it: its first 30 bytes.
-std::string_view StoredForm(const std::string &name) {
-    return std::string_view(name.data(),
-                            name.size() < kMaxNameLength ? name.size() : kMaxNameLength);
+// Hands every whole record from the roster's position on to onRecords as runs of
+// 36-byte encodings that lie in the read-ahead (see TRecordFile::ReadRun).
+template <typename TOnRecords> void ForEachRun(TRecordFile &roster, TOnRecords &&onRecords) {
+    const unsigned char *records;
+    while (!roster.AtEnd()) {
+        const std::size_t count = roster.ReadRun(records);
+        onRecords(records, count);
+    }
 }
 
-std::string_view NameOf(const unsigned char *encoded) {
-    return std::string_view(EncodedName(encoded), EncodedNameSize(encoded));
-}
-
-// The strings a reader hands its names on in: one per name length, made once, and a
-// record's name is copied into the one of its length. So handing on a name costs no
-// allocation and no call into std::string, whose assign is most of a reader's time
-// when the file is in the page cache.
+// The strings a reader hands its names on in: one per name length, made once, so that
+// handing a name on copies its bytes and never allocates or changes a string's size.
 class TNameStrings {
 public:
     TNameStrings() {
         for (std::size_t length = 0; length <= kMaxNameLength; ++length)
             Strings[length].assign(length, '\0');
     }
-
-    const std::string &Of(const unsigned char *encoded) {
-        const std::size_t length = EncodedNameSize(encoded);
-        std::string &name = Strings[length];
-        CopyShort(&name[0], EncodedName(encoded), length);
+    const std::string &Of(const unsigned char *record) {
+        std::string &name = Strings[EncodedNameSize(record)];
+        std::memcpy(name.data(), EncodedName(record), name.size());
         return name;
     }
 
 private:
-    // Copies n <= 32 bytes with two fixed-size copies that overlap in the middle, which
-    // compile to a few moves where a memcpy of a varying size is a call.
-    static void CopyShort(char *to, const char *from, std::size_t n) {
-        if (n >= 16) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + n - 16, from + n - 16, 16);
-        } else if (n >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-    }
-
     std::array<std::string, kMaxNameLength + 1> Strings;
 };
 
-constexpr std::uint32_t kNotListed = TNameIndex::kAbsent;
-
-// Where name stands first among the stored forms of listed, by going through the list.
-std::uint32_t Scan(const std::vector<std::string> &listed, std::string_view name) {
-    for (std::size_t i = 0; i < listed.size(); ++i)
-        if (StoredForm(listed[i]) == name)
-            return static_cast<std::uint32_t>(i);
-    return kNotListed;
-}
-
-// The keep test of KeepListedPlayers: is a record's name the stored form of a listed
-// name? The list normally stands in file order with the removed names missing, so a
-// record is first compared with the name after the last one matched. When that fails
-// (a removed player, or a list in another order) the whole list is gone through, which
-// is cheap next to building a hash index of a long list; only once those searches have
-// gone through the list's length a few times over is the index built, so that the test
-// stays linear in the roster and the list whatever their order.
-class TKeepTest {
+// Whether a record's name is the stored form of a listed name. The list normally
+// stands in file order with the removed names missing, so the name after the last one
+// found this way is tried first. Any other name is looked for in the whole list: by
+// going through it for the first few such names (a removed player or two costs no
+// more), then in a set of the listed names, so that the test stays linear in the
+// roster and the list whatever their order.
+class TListedNames {
 public:
-    explicit TKeepTest(const std::vector<std::string> &listed)
-        : Listed(listed), ScanBudget(4 * listed.size()) {}
+    explicit TListedNames(const std::vector<std::string> &listed) : Listed(listed) {}
 
-    bool Keeps(std::string_view name) {
-        std::uint32_t found;
-        if (Next < Listed.size() && StoredForm(Listed[Next]) == name) {
-            found = static_cast<std::uint32_t>(Next);
-        } else if (!Index && Listed.size() <= ScanBudget) {
-            ScanBudget -= Listed.size();
-            found = Scan(Listed, name);
-        } else {
-            if (!Index) {
-                Stored.reserve(Listed.size());
-                for (const std::string &listedName : Listed)
-                    Stored.push_back(StoredForm(listedName));
-                Index.emplace(Stored);
-            }
-            found = Index->Find(name);
+    bool Contains(std::string_view name) {
+        if (Next < Listed.size() && StoredName(Listed[Next]) == name) {
+            ++Next;
+            return true;
         }
-        if (found == kNotListed)
-            return false;
-        Next = found + std::size_t{1};
-        return true;
+        if (Searches < kSearchesThroughTheList) {
+            ++Searches;
+            return std::any_of(Listed.begin(), Listed.end(), [name](const std::string &listed) {
+                return StoredName(listed) == name;
+            });
+        }
+        if (Set.empty()) {
+            Set.reserve(Listed.size());
+            for (const std::string &listed : Listed)
+                Set.insert(StoredName(listed));
+        }
+        return Set.count(name) != 0;
     }
 
 private:
-    const std::vector<std::string> &Listed;
+    static constexpr int kSearchesThroughTheList = 4;
+
+    const std::vector<std::string> &Listed; // what the set's views point into
     std::size_t Next = 0;
-    std::size_t ScanBudget;
-    std::vector<std::string_view> Stored; // what the index points into
-    std::optional<TNameIndex> Index;
+    int Searches = 0;
+    std::unordered_set<std::string_view> Set;
 };
+
+// What a rebuild does with a roster record.
+enum class TFate { Keep, Drop, Replace };
+
+// Copies the roster from its position to the scratch file as fateOf(record, changed)
+// decides: a record kept goes as it was read, a replaced one as changed. Kept records
+// that follow each other in the read-ahead are written as one run.
+template <typename TFateOf>
+void CopyRecords(TRecordFile &roster, TRecordFile &scratch, TFateOf &&fateOf) {
+    TPlayerRec changed;
+    ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
+        const unsigned char *run = records;
+        std::size_t runCount = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned char *record = records + i * kRecordSize;
+            const TFate fate = fateOf(record, changed);
+            if (fate == TFate::Keep) {
+                if (runCount == 0)
+                    run = record;
+                ++runCount;
+                continue;
+            }
+            scratch.WriteRun(run, runCount);
+            runCount = 0;
+            if (fate == TFate::Replace)
+                scratch.Write(changed);
+        }
+        scratch.WriteRun(run, runCount);
+    });
+}
 
 } // namespace
 
@@ -135,12 +129,10 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
             throw EInOutError(openCode != 0 ? openCode : closeCode);
         roster.Open();
         TNameStrings names;
-        const unsigned char *records;
-        while (!roster.AtEnd()) {
-            const std::size_t count = roster.ReadRun(records);
-            for (std::size_t i = 0; i < count; ++i, records += kRecordSize)
-                onName(names.Of(records));
-        }
+        ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i)
+                onName(names.Of(records + i * kRecordSize));
+        });
     }
     roster.Close();
 }
@@ -158,18 +150,21 @@ void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::st
         roster.Close();
         return;
     }
-    const TPlayerRec rec = TPlayerRec::FromName(*name);
-    // The records read are thrown away unlooked at: the position ends at record n, over
-    // any tail.
-    const unsigned char *skipped;
-    while (!roster.AtEnd())
-        roster.ReadRun(skipped);
-    roster.Write(rec);
+    // The records are read past unlooked at: the position ends at record n, over any
+    // short tail, which the new record overwrites.
+    ForEachRun(roster, [](const unsigned char *, std::size_t) {});
+    roster.Write(TPlayerRec::FromName(*name));
+    // On disk before the dialog lists the new player: once the append has returned, a
+    // power cut loses no player the game has shown.
+    roster.Flush();
     roster.Close();
 }
 
 void ClearPlayers(TPlayerFiles &files) {
     files.Roster.Create();
+    // On disk before the dialog shows an empty list: a power cut after the clear has
+    // returned brings no player back.
+    files.Roster.Flush();
     files.Roster.Close();
 }
 
@@ -195,27 +190,11 @@ void KeepListedPlayers(TPlayerFiles &files,
     roster.Open();
 
     const std::vector<std::string> listed = removeSelected();
-    TKeepTest keep(listed);
+    TListedNames keep(listed);
     roster.Seek(0);
-    // Kept records that follow each other in the read-ahead are written as one run.
-    const unsigned char *records;
-    while (!roster.AtEnd()) {
-        const std::size_t count = roster.ReadRun(records);
-        const unsigned char *kept = records;
-        std::size_t keptCount = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char *record = records + i * kRecordSize;
-            if (keep.Keeps(NameOf(record))) {
-                if (keptCount == 0)
-                    kept = record;
-                ++keptCount;
-            } else {
-                scratch.WriteRun(kept, keptCount);
-                keptCount = 0;
-            }
-        }
-        scratch.WriteRun(kept, keptCount);
-    }
+    CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &) {
+        return keep.Contains(EncodedNameView(record)) ? TFate::Keep : TFate::Drop;
+    });
     ReplaceRosterWithScratch(roster, scratch);
 }
 
@@ -245,15 +224,12 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
 }
 
 void UpdateHighScores(const std::vector<TCardResult> &cards) {
-    // The totals of the cards of each name, in card order, under the first card of
-    // that name: a record looks its name up once instead of going through every card.
-    std::vector<std::string_view> cardNames;
+    // The totals of the cards of each name, in card order: a record looks its name up
+    // once instead of going through every card.
+    std::unordered_map<std::string_view, std::vector<std::int32_t>> totals;
+    totals.reserve(cards.size());
     for (const TCardResult &card : cards)
-        cardNames.push_back(StoredForm(card.first));
-    const TNameIndex names(cardNames);
-    std::vector<std::vector<std::int32_t>> totals(cards.size());
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        totals[names.Find(cardNames[i])].push_back(cards[i].second);
+        totals[StoredName(card.first)].push_back(card.second);
 
     TRecordFile scratch;
     TRecordFile roster;
@@ -262,33 +238,22 @@ void UpdateHighScores(const std::vector<TCardResult> &cards) {
     scratch.Create();
     roster.Open();
     roster.Seek(0);
-    // Records are copied as they were read, in runs; a record that gets a new high
-    // score ends the run before it and is written on its own.
-    const unsigned char *records;
-    while (!roster.AtEnd()) {
-        const std::size_t count = roster.ReadRun(records);
-        const unsigned char *unchanged = records;
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char *record = records + i * kRecordSize;
-            const std::uint32_t first = cards.empty() ? kNotListed : names.Find(NameOf(record));
-            if (first == kNotListed)
-                continue;
-            const std::int32_t stored = EncodedHighScore(record);
-            for (const std::int32_t total : totals[first]) {
-                if (total > stored) {
-                    scratch.WriteRun(unchanged,
-                                     static_cast<std::size_t>(record - unchanged) / kRecordSize);
-                    TPlayerRec rec = DecodePlayerRec(record);
-                    rec.HighScore = total;
-                    scratch.Write(rec);
-                    unchanged = record + kRecordSize;
-                    break;
-                }
+    // A record takes the first total of its name's cards that beats its high score.
+    CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &changed) {
+        if (totals.empty())
+            return TFate::Keep;
+        const auto cardTotals = totals.find(EncodedNameView(record));
+        if (cardTotals == totals.end())
+            return TFate::Keep;
+        const std::int32_t stored = EncodedHighScore(record);
+        for (const std::int32_t total : cardTotals->second) {
+            if (total > stored) {
+                DecodePlayerRec(record, changed);
+                changed.HighScore = total;
+                return TFate::Replace;
             }
         }
-        scratch.WriteRun(unchanged,
-                         static_cast<std::size_t>(records + count * kRecordSize - unchanged) /
-                             kRecordSize);
-    }
+        return TFate::Keep;
+    });
     ReplaceRosterWithScratch(roster, scratch);
 }

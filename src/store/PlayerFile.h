@@ -35,10 +35,10 @@ void OpenPlayerFile(TPlayerFiles &files);
 
 // Opens the roster, then asks decide: nullopt means "do not add" (the roster is closed
 // again); a name means "add it": its first 30 bytes are appended as a new record with
-// high score 0, over any short tail.
+// high score 0, over any short tail, and flushed to disk before the roster is closed.
 void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide);
 
-// Cuts the roster to 0 bytes.
+// Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);
 
 // Creates the scratch file and opens the roster, then asks removeSelected for the names

@@ -5,8 +5,10 @@
 // reads and writes, rosters built from (name, score) pairs, and a way to make the
 // roster read-only that works for root.
 
+#include "FaultPlan.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
+#include "RosterCodec.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,7 +31,7 @@
 namespace StoreTest {
 
 using TBytes = std::string;
-using TEntry = std::pair<std::string, std::int32_t>;
+using TEntry = RosterCodec::TRec;
 
 inline TBytes ReadBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,25 +53,14 @@ inline TBytes RecordBytes(const TPlayerRec &rec) {
     return TBytes(reinterpret_cast<const char *>(b.data()), b.size());
 }
 
+// The roster's bytes, made and read by the tests' own codec.
 inline TBytes Roster(const std::vector<TEntry> &entries) {
-    TBytes bytes;
-    for (const TEntry &e : entries) {
-        TPlayerRec rec = TPlayerRec::FromName(e.first);
-        rec.HighScore = e.second;
-        bytes += RecordBytes(rec);
-    }
-    return bytes;
+    return RosterCodec::Encode(entries);
 }
 
 // The whole records of a file's bytes (a short tail is no record).
 inline std::vector<TEntry> Entries(const TBytes &bytes) {
-    std::vector<TEntry> entries;
-    for (std::size_t off = 0; off + kRecordSize <= bytes.size(); off += kRecordSize) {
-        const TPlayerRec rec =
-            DecodePlayerRec(reinterpret_cast<const unsigned char *>(bytes.data()) + off);
-        entries.emplace_back(rec.Name(), rec.HighScore);
-    }
-    return entries;
+    return RosterCodec::Decode(bytes);
 }
 
 // The file's immutable attribute (chattr +i / -i). False when the file system or the

@@ -37,7 +37,17 @@ std::vector<TEntry> ReadAll() {
     return entries;
 }
 
+// The order of the names a keep test lists.
+enum class TListOrder {
+    File,         // file order
+    FileWithAGap, // file order, five names in a row removed
+    Reversed,
+    Shuffled,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TListOrder)
 
 class TestPlayerFile : public QObject {
     Q_OBJECT
@@ -199,22 +209,23 @@ private Q_SLOTS:
     // Longer rosters and lists in every order, against the plain rule: a record stays
     // when its name is the first 30 bytes of some listed name. Lists out of file order
     // and many removed names take the keep test past its ordered guess and its searches
-    // of the list into its hash index.
+    // of the list into its set of names.
     void keepLongListsInAnyOrder_data() {
         QTest::addColumn<int>("players");
-        QTest::addColumn<QString>("order");
+        QTest::addColumn<TListOrder>("order");
         QTest::addColumn<int>("removeEvery"); // 0: nothing removed
         QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("file order, one removed") << 200 << "file" << 1000 << 1820;
-        QTest::newRow("file order, every third removed") << 200 << "file" << 3 << 7;
-        QTest::newRow("reversed, none removed") << 200 << "reversed" << 0 << 1820;
-        QTest::newRow("reversed, every other removed") << 200 << "reversed" << 2 << 3;
-        QTest::newRow("shuffled, every fifth removed") << 300 << "shuffled" << 5 << 1820;
-        QTest::newRow("file order, five removed in a row") << 60 << "gap" << 0 << 1;
+        QTest::newRow("file order, one removed") << 200 << TListOrder::File << 1000 << 1820;
+        QTest::newRow("file order, every third removed") << 200 << TListOrder::File << 3 << 7;
+        QTest::newRow("reversed, none removed") << 200 << TListOrder::Reversed << 0 << 1820;
+        QTest::newRow("reversed, every other removed") << 200 << TListOrder::Reversed << 2 << 3;
+        QTest::newRow("shuffled, every fifth removed") << 300 << TListOrder::Shuffled << 5 << 1820;
+        QTest::newRow("file order, five removed in a row")
+            << 60 << TListOrder::FileWithAGap << 0 << 1;
     }
     void keepLongListsInAnyOrder() {
         QFETCH(int, players);
-        QFETCH(QString, order);
+        QFETCH(TListOrder, order);
         QFETCH(int, removeEvery);
         QFETCH(int, bufferRecords);
         RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
@@ -228,8 +239,8 @@ private Q_SLOTS:
         WriteBytes(kRosterFileName, Roster(entries));
         std::vector<std::string> listed;
         for (int i = 0; i < players; ++i) {
-            const bool removed =
-                (removeEvery > 0 && i % removeEvery == 1) || (order == "gap" && i >= 20 && i < 25);
+            const bool removed = (removeEvery > 0 && i % removeEvery == 1) ||
+                                 (order == TListOrder::FileWithAGap && i >= 20 && i < 25);
             // A name typed longer than 30 characters is listed in full.
             std::string name = entries[std::size_t(i)].first;
             if (name.size() >= 30)
@@ -237,11 +248,20 @@ private Q_SLOTS:
             if (!removed && i % 7 != 6)
                 listed.push_back(name);
         }
-        if (order == "reversed")
+        switch (order) {
+        case TListOrder::File:
+        case TListOrder::FileWithAGap:
+            break;
+        case TListOrder::Reversed:
             std::reverse(listed.begin(), listed.end());
-        if (order == "shuffled")
+            break;
+        case TListOrder::Shuffled:
             for (std::size_t i = 0; i < listed.size(); ++i)
                 std::swap(listed[i], listed[(i * 7919) % listed.size()]);
+            break;
+        default:
+            QFAIL("unknown list order");
+        }
 
         std::vector<TEntry> expected;
         for (const TEntry &e : entries) {
@@ -415,41 +435,14 @@ private Q_SLOTS:
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
     }
 
+    // The failures of the other operations on a deleted roster are in the roster
+    // faults' table; clearing creates it anew.
     void rosterDeletedWhileTheGameRuns() {
         WriteBytes(kRosterFileName, Roster({{"a", 1}}));
         TPlayerFiles files;
         LoadNames(files);
         QCOMPARE(::unlink(kRosterFileName), 0);
-
         QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 2);
-        bool decided = false;
-        QCOMPARE(CodeOf([&] {
-                     AppendPlayer(files, [&] {
-                         decided = true;
-                         return std::optional<std::string>("b");
-                     });
-                 }),
-                 2);
-        QVERIFY(!decided);
-
-        bool removed = false;
-        QCOMPARE(CodeOf([&] {
-                     KeepListedPlayers(files, [&] {
-                         removed = true;
-                         return std::vector<std::string>{"a"};
-                     });
-                 }),
-                 2);
-        QVERIFY(!removed); // the selected names stay listed
-        QVERIFY(Exists(kScratchFileName));
-        QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(0));
-        QVERIFY(!Exists(kRosterFileName));
-
-        QCOMPARE(::unlink(kScratchFileName), 0);
-        QCOMPARE(CodeOf([] { UpdateHighScores({{"a", 5}}); }), 2);
-        QVERIFY(Exists(kScratchFileName));
-        QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(0));
-        QVERIFY(!Exists(kRosterFileName));
 
         ClearPlayers(files); // creates it anew
         QVERIFY(Exists(kRosterFileName));

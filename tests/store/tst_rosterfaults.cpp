@@ -1,7 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // Failures of the roster operations: a fault injected at every system step of every
 // operation, a full disk and short writes behind the scratch file, too many open files,
-// and rosters that are read-only, a directory, or gone.
+// and rosters that are read-only, a directory, or deleted.
 
 #include "PlayerFile.h"
 #include "StoreTestUtil.h"
@@ -21,47 +21,89 @@ using namespace StoreTest;
 
 namespace {
 
-using TOperation = std::function<void(TPlayerFiles &, std::vector<std::string> &seen)>;
+enum class TOperation {
+    LoadPlayerNames,
+    OpenPlayerFile,
+    AppendPlayer,
+    ClearPlayers,
+    KeepListedPlayers,
+    ReadPlayerRecs,
+    UpdateHighScores,
+};
+const TOperation kOperations[] = {
+    TOperation::LoadPlayerNames,  TOperation::OpenPlayerFile,    TOperation::AppendPlayer,
+    TOperation::ClearPlayers,     TOperation::KeepListedPlayers, TOperation::ReadPlayerRecs,
+    TOperation::UpdateHighScores,
+};
+
+// What one run of an operation saw: the names it handed on, and whether it asked its
+// caller (to decide on a name to add, or for the names still listed).
+struct TSeen {
+    std::vector<std::string> Names;
+    bool Asked = false;
+};
 
 struct TOperationCase {
     std::string Name;
-    TOperation Run;
+    std::function<void(TPlayerFiles &, TSeen &)> Run;
+    bool Changes; // a completed run changes the roster's bytes
     bool Rebuild; // goes through TempInf.inf
 };
 
-std::vector<TOperationCase> Operations() {
-    return {
-        {"LoadPlayerNames",
-         [](TPlayerFiles &f, std::vector<std::string> &seen) {
-             LoadPlayerNames(f, [&](const std::string &n) { seen.push_back(n); });
-         },
-         false},
-        {"OpenPlayerFile", [](TPlayerFiles &f, std::vector<std::string> &) { OpenPlayerFile(f); },
-         false},
-        {"AppendPlayer",
-         [](TPlayerFiles &f, std::vector<std::string> &) {
-             AppendPlayer(f, [] { return std::optional<std::string>("Newcomer"); });
-         },
-         false},
-        {"ClearPlayers", [](TPlayerFiles &f, std::vector<std::string> &) { ClearPlayers(f); },
-         false},
-        {"KeepListedPlayers",
-         [](TPlayerFiles &f, std::vector<std::string> &) {
-             KeepListedPlayers(f, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
-         },
-         true},
-        {"ReadPlayerRecs",
-         [](TPlayerFiles &, std::vector<std::string> &seen) {
-             ReadPlayerRecs([] {}, [&](const std::string &n, std::int32_t) { seen.push_back(n); });
-         },
-         false},
-        {"UpdateHighScores",
-         [](TPlayerFiles &, std::vector<std::string> &) {
-             UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
-         },
-         true},
-    };
+TOperationCase OperationCase(TOperation operation) {
+    switch (operation) {
+    case TOperation::LoadPlayerNames:
+        return {"LoadPlayerNames",
+                [](TPlayerFiles &f, TSeen &seen) {
+                    LoadPlayerNames(f, [&](const std::string &n) { seen.Names.push_back(n); });
+                },
+                false, false};
+    case TOperation::OpenPlayerFile:
+        return {"OpenPlayerFile", [](TPlayerFiles &f, TSeen &) { OpenPlayerFile(f); }, false,
+                false};
+    case TOperation::AppendPlayer:
+        return {"AppendPlayer",
+                [](TPlayerFiles &f, TSeen &seen) {
+                    AppendPlayer(f, [&] {
+                        seen.Asked = true;
+                        return std::optional<std::string>("Newcomer");
+                    });
+                },
+                true, false};
+    case TOperation::ClearPlayers:
+        return {"ClearPlayers", [](TPlayerFiles &f, TSeen &) { ClearPlayers(f); }, true, false};
+    case TOperation::KeepListedPlayers:
+        return {"KeepListedPlayers",
+                [](TPlayerFiles &f, TSeen &seen) {
+                    KeepListedPlayers(f, [&] {
+                        seen.Asked = true;
+                        return std::vector<std::string>{"p0", "p2", "p3", "p6"};
+                    });
+                },
+                true, true};
+    case TOperation::ReadPlayerRecs:
+        return {"ReadPlayerRecs",
+                [](TPlayerFiles &, TSeen &seen) {
+                    ReadPlayerRecs([] {}, [&](const std::string &n,
+                                              std::int32_t) { seen.Names.push_back(n); });
+                },
+                false, false};
+    case TOperation::UpdateHighScores:
+        return {"UpdateHighScores",
+                [](TPlayerFiles &, TSeen &) {
+                    UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
+                },
+                true, true};
+    }
+    qFatal("unknown operation");
 }
+
+// What stands in the way of the roster.
+enum class TRosterCondition {
+    ReadOnly,  // the roster cannot be written
+    Directory, // a directory has the roster's name
+    Deleted,   // the roster was deleted after the player dialog had read it
+};
 
 TBytes SevenPlayers() {
     std::vector<TEntry> entries;
@@ -107,6 +149,9 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(TOperation)
+Q_DECLARE_METATYPE(TRosterCondition)
+
 class TestRosterFaults : public QObject {
     Q_OBJECT
 
@@ -125,13 +170,12 @@ private Q_SLOTS:
     // completes: the error of the injected errno, and the roster either untouched or
     // exactly the completed operation's result, never a size that is not whole records.
     void everyStepFails_data() {
-        QTest::addColumn<int>("operation");
+        QTest::addColumn<TOperation>("operation");
         QTest::addColumn<int>("err");
         QTest::addColumn<bool>("partial");
         QTest::addColumn<int>("bufferRecords");
-        const std::vector<TOperationCase> ops = Operations();
-        for (int i = 0; i < int(ops.size()); ++i) {
-            const std::string &name = ops[std::size_t(i)].Name;
+        for (const TOperation i : kOperations) {
+            const std::string name = OperationCase(i).Name;
             QTest::newRow((name + " EIO, small buffers").c_str()) << i << EIO << false << 2;
             QTest::newRow((name + " EACCES, small buffers").c_str()) << i << EACCES << false << 2;
             QTest::newRow((name + " ENOSPC half-way, small buffers").c_str())
@@ -141,32 +185,33 @@ private Q_SLOTS:
         }
     }
     void everyStepFails() {
-        QFETCH(int, operation);
+        QFETCH(TOperation, operation);
         QFETCH(int, err);
         QFETCH(bool, partial);
         QFETCH(int, bufferRecords);
         RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
-        const TOperationCase op = Operations()[std::size_t(operation)];
+        const TOperationCase op = OperationCase(operation);
         const TBytes before = SevenPlayers();
 
         // What the operation gives when nothing fails.
         Reset(before);
-        std::vector<std::string> allSeen;
+        TSeen allSeenRun;
         {
             TPlayerFiles files;
             files.Roster.Bind(kRosterFileName);
-            op.Run(files, allSeen);
+            op.Run(files, allSeenRun);
         }
+        const std::vector<std::string> &allSeen = allSeenRun.Names;
         const TBytes after = ReadBytes(kRosterFileName);
-        QVERIFY(after != before || op.Name == "LoadPlayerNames" || op.Name == "OpenPlayerFile" ||
-                op.Name == "ReadPlayerRecs");
+        QVERIFY(after != before || !op.Changes);
 
         const int expectedCode = IoCodeForErrno(err);
         long k = 1;
         for (;; ++k) {
             QVERIFY2(k < 10000, "the operation never completes");
             Reset(before);
-            std::vector<std::string> seen;
+            TSeen seenRun;
+            std::vector<std::string> &seen = seenRun.Names;
             int code = 0;
             std::string message;
             bool fired = false;
@@ -176,7 +221,7 @@ private Q_SLOTS:
                 files.Roster.Bind(kRosterFileName);
                 RecordFaults::TFaultPlan plan(k, err, partial);
                 try {
-                    op.Run(files, seen);
+                    op.Run(files, seenRun);
                 } catch (const EInOutError &e) {
                     code = e.ErrorCode();
                     message = e.what();
@@ -344,65 +389,80 @@ private Q_SLOTS:
             QVERIFY(!Exists(kRosterFileName));
     }
 
-    void readOnlyRoster() {
-        const TBytes before = SevenPlayers();
-        Reset(before);
-        TReadOnlyRoster readOnly;
-        qInfo("read-only roster made with %s", readOnly.How);
-
-        TPlayerFiles files;
-        std::vector<std::string> names;
-        // Start-up: the probe fails and the roster is not created over the old one.
-        QCOMPARE(CodeOf([&] {
-                     LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
-                 }),
-                 5);
-        QVERIFY(names.empty());
-        QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
-        bool decided = false;
-        QCOMPARE(CodeOf([&] {
-                     AppendPlayer(files, [&] {
-                         decided = true;
-                         return std::optional<std::string>("x");
-                     });
-                 }),
-                 5);
-        QVERIFY(!decided);
-        QCOMPARE(CodeOf([&] { ClearPlayers(files); }), 5);
-        bool removed = false;
-        QCOMPARE(CodeOf([&] {
-                     KeepListedPlayers(files, [&] {
-                         removed = true;
-                         return std::vector<std::string>{};
-                     });
-                 }),
-                 5);
-        QVERIFY(!removed);
-        QCOMPARE(CodeOf([] { UpdateHighScores({{"p1", 1000}}); }), 5);
-        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }),
-                 5);
-        QCOMPARE(ReadBytes(kRosterFileName), before);
-        QCOMPARE(InOutErrorMessage(5), std::string("File access denied"));
+    // A roster that is read-only, a directory, or deleted while the player dialog is
+    // open: each operation fails with the condition's code before it asks its caller
+    // anything or hands on a name, and leaves the roster as it found it.
+    void rosterInTheWay_data() {
+        QTest::addColumn<TRosterCondition>("condition");
+        QTest::addColumn<TOperation>("operation");
+        QTest::addColumn<int>("code");
+        for (const TOperation op : kOperations) {
+            const std::string name = OperationCase(op).Name;
+            QTest::addRow("read-only, %s", name.c_str())
+                << TRosterCondition::ReadOnly << op << kIoAccessDenied;
+            QTest::addRow("directory, %s", name.c_str())
+                << TRosterCondition::Directory << op << kIoAccessDenied;
+        }
+        // Starting the dialog and clearing the roster create it anew.
+        for (const TOperation op :
+             {TOperation::OpenPlayerFile, TOperation::AppendPlayer, TOperation::KeepListedPlayers,
+              TOperation::ReadPlayerRecs, TOperation::UpdateHighScores})
+            QTest::addRow("deleted, %s", OperationCase(op).Name.c_str())
+                << TRosterCondition::Deleted << op << kIoFileNotFound;
     }
-
-    void rosterIsADirectory() {
-        QCOMPARE(::mkdir(kRosterFileName, 0755), 0);
+    void rosterInTheWay() {
+        QFETCH(TRosterCondition, condition);
+        QFETCH(TOperation, operation);
+        QFETCH(int, code);
+        const TOperationCase op = OperationCase(operation);
+        const TBytes before = SevenPlayers();
         TPlayerFiles files;
-        QCOMPARE(CodeOf([&] { LoadPlayerNames(files, [](const std::string &) {}); }), 5);
-        QCOMPARE(CodeOf([&] { OpenPlayerFile(files); }), 5);
-        QCOMPARE(
-            CodeOf([&] { AppendPlayer(files, [] { return std::optional<std::string>("x"); }); }),
-            5);
-        QCOMPARE(CodeOf([&] { ClearPlayers(files); }), 5);
-        QCOMPARE(
-            CodeOf([&] { KeepListedPlayers(files, [] { return std::vector<std::string>{}; }); }),
-            5);
-        QCOMPARE(CodeOf([] { UpdateHighScores({}); }), 5);
-        QCOMPARE(CodeOf([] { ReadPlayerRecs([] {}, [](const std::string &, std::int32_t) {}); }),
-                 5);
+        files.Roster.Bind(kRosterFileName); // as start-up leaves it, failed or not
+        std::unique_ptr<TReadOnlyRoster> readOnly;
+        switch (condition) {
+        case TRosterCondition::ReadOnly:
+            Reset(before);
+            readOnly = std::make_unique<TReadOnlyRoster>();
+            qInfo("read-only roster made with %s", readOnly->How);
+            break;
+        case TRosterCondition::Directory:
+            QCOMPARE(::mkdir(kRosterFileName, 0755), 0);
+            break;
+        case TRosterCondition::Deleted:
+            Reset(before);
+            LoadPlayerNames(files, [](const std::string &) {});
+            QCOMPARE(::unlink(kRosterFileName), 0);
+            break;
+        default:
+            QFAIL("unknown roster condition");
+        }
+
+        TSeen seen;
+        QCOMPARE(CodeOf([&] { op.Run(files, seen); }), code);
+        QCOMPARE(InOutErrorMessage(code),
+                 std::string(code == kIoAccessDenied ? "File access denied" : "File not found"));
+        // Start-up's probe fails and the roster is not created over the old one; the
+        // selected names stay listed.
+        QVERIFY(seen.Names.empty());
+        QVERIFY(!seen.Asked);
+
         struct stat st;
-        QCOMPARE(::stat(kRosterFileName, &st), 0);
-        QVERIFY(S_ISDIR(st.st_mode));
+        switch (condition) {
+        case TRosterCondition::ReadOnly:
+            QCOMPARE(ReadBytes(kRosterFileName), before);
+            break;
+        case TRosterCondition::Directory:
+            QCOMPARE(::stat(kRosterFileName, &st), 0);
+            QVERIFY(S_ISDIR(st.st_mode));
+            break;
+        case TRosterCondition::Deleted:
+            QVERIFY(!Exists(kRosterFileName));
+            if (op.Rebuild) { // the scratch file was made before the roster was missed
+                QVERIFY(Exists(kScratchFileName));
+                QCOMPARE(ReadBytes(kScratchFileName).size(), std::size_t(0));
+            }
+            break;
+        }
     }
 
     void scratchNameIsADirectory() {

@@ -4,6 +4,7 @@
 // roster itself; its last byte also picks the buffer size and, sometimes, a system
 // step to fail. The rebuilds are checked against a plain model of the file format.
 
+#include "FaultPlan.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
 

@@ -3,6 +3,7 @@
 
 #include "ErrorBox.h"
 #include "RecordFile.h"
+#include "RosterCodec.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,11 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,24 +23,11 @@
 // roster code, so a test sees the file exactly as it lies on disk.
 namespace RosterBytes {
 
-using Rec = std::pair<std::string, std::int32_t>;
+using Rec = RosterCodec::TRec;
 
 inline QByteArray Encode(const std::vector<Rec> &recs) {
-    QByteArray bytes;
-    for (const auto &[name, score] : recs) {
-        QByteArray rec(36, '\0');
-        const int len = static_cast<int>(std::min<std::size_t>(name.size(), 30));
-        rec[0] = static_cast<char>(len);
-        for (int i = 0; i < len; ++i) {
-            rec[1 + i] = name[static_cast<std::size_t>(i)];
-        }
-        const auto u = static_cast<std::uint32_t>(score);
-        for (int i = 0; i < 4; ++i) {
-            rec[32 + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-        }
-        bytes += rec;
-    }
-    return bytes;
+    const std::string bytes = RosterCodec::Encode(recs);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 inline void Write(const std::vector<Rec> &recs) {
@@ -60,17 +48,7 @@ inline std::vector<Rec> Read(bool *exists = nullptr) {
         return recs;
     }
     const QByteArray bytes = file.readAll();
-    for (qsizetype at = 0; at + 36 <= bytes.size(); at += 36) {
-        const int len = static_cast<unsigned char>(bytes[at]);
-        std::uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) {
-            u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 32 + i]))
-                 << (8 * i);
-        }
-        recs.emplace_back(std::string(bytes.constData() + at + 1, static_cast<std::size_t>(len)),
-                          static_cast<std::int32_t>(u));
-    }
-    return recs;
+    return RosterCodec::Decode(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 inline qint64 Size() {

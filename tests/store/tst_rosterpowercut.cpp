@@ -1,0 +1,185 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+// Power cuts during the roster's writing operations: after every step, in every state
+// the disk may come back in, the roster holds its old records or its new ones, whole,
+// and the next start reads it without an error.
+
+#include "PlayerFile.h"
+#include "PowerCut.h"
+#include "StoreTestUtil.h"
+
+#include <QTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace StoreTest;
+
+namespace {
+
+enum class TOperation { AppendPlayer, ClearPlayers, KeepListedPlayers, UpdateHighScores };
+
+// What the folder holds before the operation.
+enum class TStart {
+    Clean,           // the roster alone
+    LeftoverScratch, // and a TempInf.inf an earlier cut left behind
+    TornTail,        // the roster ends in part of a record an earlier cut tore
+};
+
+void Run(TOperation operation) {
+    TPlayerFiles files;
+    files.Roster.Bind(kRosterFileName);
+    switch (operation) {
+    case TOperation::AppendPlayer:
+        AppendPlayer(files, [] { return std::optional<std::string>("Newcomer"); });
+        return;
+    case TOperation::ClearPlayers:
+        ClearPlayers(files);
+        return;
+    case TOperation::KeepListedPlayers:
+        KeepListedPlayers(files, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
+        return;
+    case TOperation::UpdateHighScores:
+        UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
+        return;
+    }
+    QFAIL("unknown operation");
+}
+
+PowerCut::TFiles StartFiles(TStart start) {
+    std::vector<TEntry> entries;
+    for (int i = 0; i < 7; ++i)
+        entries.emplace_back("p" + std::to_string(i), 100 + i);
+    PowerCut::TFiles files{{kRosterFileName, Roster(entries)}};
+    switch (start) {
+    case TStart::Clean:
+        return files;
+    case TStart::LeftoverScratch:
+        files[kScratchFileName] = Roster({{"junk", 9}, {"junk", 9}}) + "junk";
+        return files;
+    case TStart::TornTail:
+        files[kRosterFileName] += Roster({{"torn", 1}}).substr(0, 20);
+        return files;
+    }
+    qFatal("unknown start");
+}
+
+void Materialize(const PowerCut::TFiles &files) {
+    for (const char *name : {kRosterFileName, kScratchFileName})
+        ::unlink(name);
+    for (const auto &[name, bytes] : files)
+        WriteBytes(name, bytes);
+}
+
+std::vector<std::string> NamesOf(const std::vector<TEntry> &entries) {
+    std::vector<std::string> names;
+    for (const TEntry &e : entries)
+        names.push_back(e.first);
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TOperation)
+Q_DECLARE_METATYPE(TStart)
+
+class TestRosterPowerCut : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        Dir = std::make_unique<TScratchDir>();
+        IOResult();
+    }
+    void cleanup() {
+        RecordFaults::SetBufferRecords(1820);
+        Dir.reset();
+    }
+
+    void cutAfterEveryStep_data() {
+        QTest::addColumn<TOperation>("operation");
+        QTest::addColumn<TStart>("start");
+        QTest::addColumn<int>("bufferRecords");
+        const struct {
+            const char *Name;
+            TOperation Operation;
+        } operations[] = {{"AppendPlayer", TOperation::AppendPlayer},
+                          {"ClearPlayers", TOperation::ClearPlayers},
+                          {"KeepListedPlayers", TOperation::KeepListedPlayers},
+                          {"UpdateHighScores", TOperation::UpdateHighScores}};
+        const struct {
+            const char *Name;
+            TStart Start;
+        } starts[] = {{"clean", TStart::Clean},
+                      {"scratch left over", TStart::LeftoverScratch},
+                      {"torn tail", TStart::TornTail}};
+        for (const auto &op : operations)
+            for (const auto &start : starts)
+                for (const int buffer : {2, 1820})
+                    QTest::addRow("%s, %s, buffers of %d", op.Name, start.Name, buffer)
+                        << op.Operation << start.Start << buffer;
+    }
+    void cutAfterEveryStep() {
+        QFETCH(TOperation, operation);
+        QFETCH(TStart, start);
+        QFETCH(int, bufferRecords);
+        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        const PowerCut::TFiles before = StartFiles(start);
+        const std::vector<TEntry> oldEntries = Entries(before.at(kRosterFileName));
+
+        // The operation once, its steps recorded.
+        Materialize(before);
+        std::vector<PowerCut::TEvent> events;
+        {
+            PowerCut::TStepLog log;
+            Run(operation);
+            events = log.Events;
+        }
+        const std::vector<TEntry> newEntries = Entries(ReadBytes(kRosterFileName));
+        QVERIFY(newEntries != oldEntries);
+
+        std::size_t cuts = 0, states = 0;
+        for (std::size_t k = 0; k <= events.size(); ++k) {
+            PowerCut::TDiskModel disk(before);
+            for (std::size_t i = 0; i < k; ++i)
+                disk.Apply(events[i]);
+            const bool done = k == events.size();
+            std::string failure;
+            std::size_t count = 0;
+            disk.ForEachState(
+                [&](const PowerCut::TFiles &files) {
+                    const std::string where = "cut after step " + std::to_string(k) + " of " +
+                                              std::to_string(events.size());
+                    Materialize(files);
+                    const std::vector<TEntry> onDisk = Entries(ReadBytes(kRosterFileName));
+                    if (onDisk != newEntries && (done || onDisk != oldEntries)) {
+                        failure = where + ": the roster is neither the old nor the new one" +
+                                  (done ? " (the operation had returned)" : "");
+                        return false;
+                    }
+                    // The next start, as the player dialog's creation makes it.
+                    TPlayerFiles next;
+                    std::vector<std::string> names;
+                    const int code = CodeOf([&] {
+                        LoadPlayerNames(next, [&](const std::string &n) { names.push_back(n); });
+                    });
+                    if (code != 0 || names != NamesOf(onDisk)) {
+                        failure = where + ": the next start gives code " + std::to_string(code);
+                        return false;
+                    }
+                    return true;
+                },
+                &count);
+            QVERIFY2(failure.empty(), failure.c_str());
+            ++cuts;
+            states += count;
+        }
+        qInfo("%zu cut points, %zu disk states", cuts, states);
+    }
+
+private:
+    std::unique_ptr<TScratchDir> Dir;
+};
+
+QTEST_APPLESS_MAIN(TestRosterPowerCut)
+#include "tst_rosterpowercut.moc"
