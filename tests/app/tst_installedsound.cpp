@@ -10,6 +10,7 @@
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
+#include "PulseSink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,18 +20,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <algorithm>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
-#include <sys/types.h>
 
 namespace {
 
@@ -42,7 +37,6 @@ constexpr char kChildVariable[] = "QUINTARO_SOUND_CHILD";
 
 // Generous: a sanitizer build on a loaded machine starts slowly.
 constexpr int kWaitMs = 60000;
-constexpr int kRate = 44100;
 
 // The child: the game window in the current folder, a game for one player, one click
 // of Roll. Every error box's message goes to standard output as "error: ...", then the
@@ -122,21 +116,13 @@ private:
     QString Prefix() const { return InstallRoot.filePath(QStringLiteral("prefix")); }
     QString ProgramFolder() const { return Prefix() + QStringLiteral("/libexec/quintaro"); }
     QByteArray Ldd(const QString &file);
-    void StartServer();
-    void StartRecording();
-    void StopRecording();
 
     QTemporaryDir InstallRoot;
-    QTemporaryDir ServerDir;
-    QString PulseBinary;
-    bool ServerUp = false;
-    QProcessEnvironment ServerEnv;
-    std::unique_ptr<QProcess> Parec;
-    QByteArray Recording;
+    TPulseSink Sink;
 };
 
 void tst_installedsound::initTestCase() {
-    QVERIFY(InstallRoot.isValid() && ServerDir.isValid());
+    QVERIFY(InstallRoot.isValid());
     QProcess install;
     install.setProcessChannelMode(QProcess::ForwardedChannels);
     install.start(QStringLiteral(QUINTARO_CMAKE),
@@ -147,86 +133,13 @@ void tst_installedsound::initTestCase() {
     QVERIFY2(QFile::exists(ProgramFolder() + QStringLiteral("/quintaro")), "program not installed");
     QVERIFY2(QFile::exists(ProgramFolder() + QLatin1Char('/') + kModule),
              "the sound module is not installed beside the program");
-    StartServer();
-}
-
-// A private server with a null sink: its own runtime folder and home, so that parallel
-// test runs, a user's own sound server and root in CI all stay apart.
-void tst_installedsound::StartServer() {
-    PulseBinary = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (PulseBinary.isEmpty()) {
-        return; // the row that listens skips
+    if (!TPulseSink::Binary().isEmpty()) {
+        Sink.Start(); // without the binary, the row that listens skips
     }
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty(),
-             "pulseaudio is installed but parec is not (package pulseaudio-utils)");
-    const QString dir = ServerDir.path();
-    ServerEnv = QProcessEnvironment::systemEnvironment();
-    ServerEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
-    ServerEnv.insert(QStringLiteral("HOME"), dir);
-    ServerEnv.remove(QStringLiteral("PULSE_SERVER"));
-    const QString clientConf = ServerDir.filePath(QStringLiteral("client.conf"));
-    {
-        QFile conf(clientConf);
-        QVERIFY(conf.open(QIODevice::WriteOnly) && conf.write("autospawn = no\n") > 0);
-    }
-    QProcess server;
-    server.setProcessEnvironment(ServerEnv);
-    server.start(PulseBinary,
-                 {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
-                  QStringLiteral("--use-pid-file=yes"),
-                  QStringLiteral("--load=module-null-sink sink_name=quintaro_test"),
-                  QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1")});
-    QVERIFY2(server.waitForFinished(30000), "pulseaudio did not start");
-    QVERIFY2(server.exitCode() == 0, server.readAllStandardError().constData());
-    ServerUp = true;
-    const QString socket = ServerDir.filePath(QStringLiteral("pulse/native"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
-    ServerEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-    ServerEnv.insert(QStringLiteral("PULSE_CLIENTCONFIG"), clientConf);
 }
 
 void tst_installedsound::cleanupTestCase() {
-    StopRecording();
-    if (!ServerUp) {
-        return;
-    }
-    QProcess stop;
-    stop.setProcessEnvironment(ServerEnv);
-    stop.start(PulseBinary, {QStringLiteral("--kill")});
-    stop.waitForFinished(10000);
-    // The pid file outlives a server that did not take the hint.
-    QFile pidFile(ServerDir.filePath(QStringLiteral("pulse/pid")));
-    if (pidFile.open(QIODevice::ReadOnly)) {
-        const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLong());
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-        }
-    }
-}
-
-void tst_installedsound::StartRecording() {
-    Recording.clear();
-    Parec = std::make_unique<QProcess>();
-    Parec->setProcessEnvironment(ServerEnv);
-    connect(Parec.get(), &QProcess::readyReadStandardOutput, this,
-            [this] { Recording.append(Parec->readAllStandardOutput()); });
-    Parec->start(QStringLiteral("parec"),
-                 {QStringLiteral("-d"), QStringLiteral("quintaro_test.monitor"),
-                  QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                  QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                  QStringLiteral("--latency-msec=10")});
-    QVERIFY(Parec->waitForStarted(10000));
-    // The monitor delivers silence at the sink's pace once recording runs.
-    QTRY_VERIFY_WITH_TIMEOUT(Recording.size() >= kRate / 5 * 2, 30000);
-}
-
-void tst_installedsound::StopRecording() {
-    if (Parec) {
-        Parec->kill();
-        Parec->waitForFinished(5000);
-        Parec.reset();
-    }
+    Sink.Stop();
 }
 
 QByteArray tst_installedsound::Ldd(const QString &file) {
@@ -266,7 +179,7 @@ void tst_installedsound::firstRoll() {
     QFETCH(QByteArray, module);
     QFETCH(QString, reason);
     const bool heard = reason.isEmpty();
-    if (heard && !ServerUp) {
+    if (heard && !Sink.IsUp()) {
         QSKIP("no pulseaudio binary on this machine (package pulseaudio): the cue cannot be heard");
     }
 
@@ -296,13 +209,14 @@ void tst_installedsound::firstRoll() {
                  qPrintable(f));
     }
 
-    QProcessEnvironment env = ServerUp ? ServerEnv : QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env =
+        Sink.IsUp() ? Sink.ClientEnv() : QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (heard) {
-        StartRecording();
+        Sink.StartRecording();
     }
-    const qsizetype asked = Recording.size();
+    const qint64 asked = Sink.Samples();
     QProcess run;
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(game);
@@ -316,19 +230,14 @@ void tst_installedsound::firstRoll() {
     const TChildReport report = ParseReport(run.readAllStandardOutput());
 
     if (heard) {
-        StopRecording();
+        Sink.StopRecording();
         QVERIFY2(report.Errors.isEmpty(), qPrintable(report.Errors.join('\n')));
         QCOMPARE(report.Roll, QStringLiteral("PickUp"));
         // Loudest 10 ms after the click, against the null sink's silence of exactly 0.
         double loudest = 0;
-        const int block = kRate / 100;
-        for (qsizetype at = asked; at + block * 2 <= Recording.size(); at += block * 2) {
-            double sum = 0;
-            for (int i = 0; i < block; ++i) {
-                const double v = qFromLittleEndian<qint16>(Recording.constData() + at + 2 * i);
-                sum += v * v;
-            }
-            loudest = std::max(loudest, std::sqrt(sum / block));
+        const int block = TPulseSink::kRate / 100;
+        for (qint64 at = asked; at + block <= Sink.Samples(); at += block) {
+            loudest = std::max(loudest, TPulseSink::Rms(Sink.Recording(), at, block));
         }
         qInfo("loudest 10 ms of the roll cue: RMS %.0f", loudest);
         QVERIFY2(loudest > 1000,

@@ -1,26 +1,21 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // Hears the cues: a private PulseAudio server with a null sink, its monitor recorded
 // with parec while the game plays cues through it.
+#include "PulseSink.h"
 #include "SoundCues.h"
 #include "WaveFile.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <cmath>
-#include <csignal>
-#include <memory>
-#include <sys/types.h>
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = TPulseSink::kRate;
 constexpr int kBlock = kRate / 100; // 10 ms
 // Half-scale sine has an RMS of about 11600; the null sink's silence is exactly 0.
 constexpr double kLoudRms = 1000.0;
@@ -32,18 +27,10 @@ int SamplesToMs(qint64 samples) {
 // The recording, as 10 ms blocks of RMS, with the sample index it had reached when
 // each cue was asked for.
 struct TRecording {
-    QByteArray Raw;
+    const QByteArray &Raw;
     qint64 Samples() const { return Raw.size() / 2; }
 
-    double BlockRms(qint64 block) const {
-        const auto *p = reinterpret_cast<const uchar *>(Raw.constData()) + block * kBlock * 2;
-        double sum = 0;
-        for (int i = 0; i < kBlock; ++i) {
-            const double v = qFromLittleEndian<qint16>(p + 2 * i);
-            sum += v * v;
-        }
-        return std::sqrt(sum / kBlock);
-    }
+    double BlockRms(qint64 block) const { return TPulseSink::Rms(Raw, block * kBlock, kBlock); }
     qint64 Blocks() const { return Samples() / kBlock; }
     // First and last loud block at or after the sample 'from'; -1 when there is none.
     qint64 FirstLoud(qint64 from) const {
@@ -84,23 +71,16 @@ private Q_SLOTS:
     void secondCueEndsTheFirst();
 
 private:
-    void StartRecording();
     // Whether this process is a client of the private server.
     bool IsServerClient();
-    // Lets the event loop run (the sink is fed from it) until the recording holds
-    // 'samples' samples.
-    void RecordUntil(qint64 samples);
+    TRecording Rec() const { return {Sink.Recording()}; }
 
-    QTemporaryDir Dir;
-    QString PulseBinary;
-    QProcessEnvironment ServerEnv;
-    std::unique_ptr<QProcess> Parec;
-    TRecording Rec;
+    QTemporaryDir Dir; // the cues
+    TPulseSink Sink;
 };
 
 void tst_soundaudio::initTestCase() {
-    PulseBinary = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (PulseBinary.isEmpty()) {
+    if (TPulseSink::Binary().isEmpty()) {
         QSKIP("no pulseaudio binary on this machine (package pulseaudio): the cues cannot be "
               "heard here");
     }
@@ -109,33 +89,12 @@ void tst_soundaudio::initTestCase() {
                  !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty(),
              "pulseaudio is installed but parec or pactl is not (package pulseaudio-utils)");
     QVERIFY(Dir.isValid());
-    // A private server: its own runtime folder and home, so that parallel test runs,
-    // the user's own sound server and root in CI all stay apart.
-    ServerEnv = QProcessEnvironment::systemEnvironment();
-    ServerEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), Dir.path());
-    ServerEnv.insert(QStringLiteral("HOME"), Dir.path());
-    ServerEnv.remove(QStringLiteral("PULSE_SERVER"));
-    const QString clientConf = Dir.filePath(QStringLiteral("client.conf"));
-    QVERIFY(WaveFile::Write(clientConf, "autospawn = no\n"));
-    QProcess server;
-    server.setProcessEnvironment(ServerEnv);
-    server.start(PulseBinary,
-                 {QStringLiteral("-D"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
-                  QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
-                  QStringLiteral("--use-pid-file=yes"),
-                  QStringLiteral("--load=module-null-sink sink_name=quintaro_test"),
-                  QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1")});
-    QVERIFY2(server.waitForFinished(30000), "pulseaudio did not start");
-    QVERIFY2(server.exitCode() == 0, server.readAllStandardError().constData());
-
+    Sink.Start();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // The game under test talks to that server only.
-    const QString socket = Dir.filePath(QStringLiteral("pulse/native"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 10000);
-    qputenv("XDG_RUNTIME_DIR", Dir.path().toLocal8Bit());
-    qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
-    qputenv("PULSE_CLIENTCONFIG", clientConf.toLocal8Bit());
-    ServerEnv.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-    ServerEnv.insert(QStringLiteral("PULSE_CLIENTCONFIG"), clientConf);
+    Sink.ExportClientEnv();
 
     QVERIFY(WaveFile::Write(Dir.filePath(QStringLiteral("short.wav")), WaveFile::Tone(440, 600)));
     QVERIFY(WaveFile::Write(Dir.filePath(QStringLiteral("long.wav")), WaveFile::Tone(440, 2000)));
@@ -143,30 +102,12 @@ void tst_soundaudio::initTestCase() {
 }
 
 void tst_soundaudio::cleanupTestCase() {
-    if (Parec) {
-        Parec->kill();
-        Parec->waitForFinished(5000);
-    }
-    if (PulseBinary.isEmpty()) {
-        return;
-    }
-    QProcess stop;
-    stop.setProcessEnvironment(ServerEnv);
-    stop.start(PulseBinary, {QStringLiteral("--kill")});
-    stop.waitForFinished(10000);
-    // The pid file outlives a server that did not take the hint.
-    QFile pidFile(Dir.filePath(QStringLiteral("pulse/pid")));
-    if (pidFile.open(QIODevice::ReadOnly)) {
-        const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLong());
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-        }
-    }
+    Sink.Stop();
 }
 
 bool tst_soundaudio::IsServerClient() {
     QProcess pactl;
-    pactl.setProcessEnvironment(ServerEnv);
+    pactl.setProcessEnvironment(Sink.ClientEnv());
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
     if (!pactl.waitForFinished(10000)) {
         return false;
@@ -174,35 +115,6 @@ bool tst_soundaudio::IsServerClient() {
     const QByteArray ours = "application.process.id = \"" +
                             QByteArray::number(QCoreApplication::applicationPid()) + '"';
     return pactl.readAllStandardOutput().contains(ours);
-}
-
-void tst_soundaudio::StartRecording() {
-    if (Parec) {
-        Parec->kill();
-        Parec->waitForFinished(5000);
-    }
-    Rec = TRecording();
-    Parec = std::make_unique<QProcess>();
-    Parec->setProcessEnvironment(ServerEnv);
-    connect(Parec.get(), &QProcess::readyReadStandardOutput, this,
-            [this] { Rec.Raw.append(Parec->readAllStandardOutput()); });
-    Parec->start(QStringLiteral("parec"),
-                 {QStringLiteral("-d"), QStringLiteral("quintaro_test.monitor"),
-                  QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                  QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                  QStringLiteral("--latency-msec=10")});
-    QVERIFY(Parec->waitForStarted(10000));
-    // The monitor delivers silence at the sink's pace once recording runs.
-    RecordUntil(kRate / 5);
-}
-
-void tst_soundaudio::RecordUntil(qint64 samples) {
-    QElapsedTimer clock;
-    clock.start();
-    while (Rec.Samples() < samples && clock.elapsed() < 30000) {
-        QTest::qWait(5);
-    }
-    QVERIFY2(Rec.Samples() >= samples, "parec delivered no recording");
 }
 
 // Runs first, so that its cue is the first the process plays: the one that pays for
@@ -213,24 +125,24 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
     cues.Player()->Open();
     cues.Player()->Close();
     QVERIFY2(!IsServerClient(), "the sound server was contacted before any cue was played");
-    StartRecording();
-    const qint64 asked = Rec.Samples();
+    Sink.StartRecording();
+    const qint64 asked = Sink.Samples();
     // Samples still on their way from the sink count as after the call, so the onset
     // measured here can only come out late, never early.
     QElapsedTimer call;
     call.start();
     cues.PlayCue(Dir.filePath(QStringLiteral("short.wav")));
     const qint64 callMs = call.elapsed();
-    RecordUntil(asked + kRate * 3 / 2);
+    Sink.RecordUntil(asked + kRate * 3 / 2);
 
-    const qint64 onset = Rec.FirstLoud(asked);
+    const qint64 onset = Rec().FirstLoud(asked);
     QVERIFY2(onset >= 0, "the recording holds no sound");
     const int onsetMs = SamplesToMs(onset - asked);
     QVERIFY2(onsetMs < 300,
              qPrintable(QStringLiteral("sound began %1 ms after Play").arg(onsetMs)));
-    const double rms = Rec.Rms(onset, onset + kRate / 2);
+    const double rms = Rec().Rms(onset, onset + kRate / 2);
     QVERIFY2(rms > 8000, qPrintable(QStringLiteral("RMS of the cue is only %1").arg(rms)));
-    const int lengthMs = SamplesToMs(Rec.LastLoud() - onset);
+    const int lengthMs = SamplesToMs(Rec().LastLoud() - onset);
     qInfo("first PlayCue returned after %lld ms; onset %d ms after it, RMS %.0f, sounded %d ms",
           callMs, onsetMs, rms, lengthMs);
     QVERIFY2(lengthMs > 500 && lengthMs < 900,
@@ -240,18 +152,18 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
 
 void tst_soundaudio::secondCueEndsTheFirst() {
     TSoundCues cues;
-    StartRecording();
-    const qint64 first = Rec.Samples();
+    Sink.StartRecording();
+    const qint64 first = Sink.Samples();
     cues.PlayCue(Dir.filePath(QStringLiteral("long.wav")));
-    RecordUntil(first + kRate / 4);
-    const qint64 second = Rec.Samples();
+    Sink.RecordUntil(first + kRate / 4);
+    const qint64 second = Sink.Samples();
     cues.PlayCue(Dir.filePath(QStringLiteral("second.wav")));
-    RecordUntil(second + kRate * 5 / 2);
+    Sink.RecordUntil(second + kRate * 5 / 2);
 
-    QVERIFY2(Rec.FirstLoud(first) >= 0, "the recording holds no sound");
+    QVERIFY2(Rec().FirstLoud(first) >= 0, "the recording holds no sound");
     // The 2000 ms cue, had it played on, would sound until about 1750 ms after the
     // second call; cut off, sound ends with the 300 ms cue.
-    const int tailMs = SamplesToMs(Rec.LastLoud() - second);
+    const int tailMs = SamplesToMs(Rec().LastLoud() - second);
     qInfo("sound ended %d ms after the second cue", tailMs);
     QVERIFY2(tailMs > 250 && tailMs < 900,
              qPrintable(QStringLiteral("sound went on %1 ms after the second cue").arg(tailMs)));
