@@ -1,9 +1,9 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-// Helpers shared by the roster tests: a fresh current directory per case, whole-file
-// reads and writes, rosters built from (name, score) pairs, and a way to make the
-// roster read-only that works for root.
+// Helpers shared by the roster tests: a fresh current directory and store state per
+// case, whole-file reads and writes, rosters built from (name, score) pairs, and a way
+// to make the roster read-only that works for root.
 
 #include "FaultPlan.h"
 #include "PlayerFile.h"
@@ -63,6 +63,14 @@ inline std::vector<TEntry> Entries(const TBytes &bytes) {
     return RosterCodec::Decode(bytes);
 }
 
+// A roster of seven players, p0 to p6, with the scores 100 to 106.
+inline TBytes SevenPlayers() {
+    std::vector<TEntry> entries;
+    for (int i = 0; i < 7; ++i)
+        entries.emplace_back("p" + std::to_string(i), 100 + i);
+    return Roster(entries);
+}
+
 // The file's immutable attribute (chattr +i / -i). False when the file system or the
 // user cannot set it.
 inline bool SetImmutable(const std::string &path, bool on) {
@@ -97,6 +105,20 @@ public:
 private:
     QString Previous;
     QTemporaryDir Dir;
+};
+
+// One test case's store: a fresh current directory, no I/O error code left pending by an
+// earlier case, and at the end the record buffers back at their default size.
+class TStoreCase {
+public:
+    TStoreCase() { IOResult(); }
+    ~TStoreCase() { RecordFaults::SetBufferRecords(1820); }
+    TStoreCase(const TStoreCase &) = delete;
+    TStoreCase &operator=(const TStoreCase &) = delete;
+    QString Path() const { return Dir.Path(); }
+
+private:
+    TScratchDir Dir;
 };
 
 // Runs f and gives the code of the EInOutError it raised, or 0 when it raised none.

@@ -53,14 +53,8 @@ class TestPlayerFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        Dir = std::make_unique<TScratchDir>();
-        IOResult();
-    }
-    void cleanup() {
-        RecordFaults::SetBufferRecords(1820);
-        Dir.reset();
-    }
+    void init() { Case = std::make_unique<TStoreCase>(); }
+    void cleanup() { Case.reset(); }
 
     void firstStartCreatesAnEmptyRoster() {
         TPlayerFiles files;
@@ -462,7 +456,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TScratchDir> Dir;
+    std::unique_ptr<TStoreCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestPlayerFile)

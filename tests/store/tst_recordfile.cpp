@@ -60,14 +60,10 @@ class TestRecordFile : public QObject {
 
 private Q_SLOTS:
     void init() {
-        Dir = std::make_unique<TScratchDir>();
-        IOResult();
+        Case = std::make_unique<TStoreCase>();
         RecordFaults::SetBufferRecords(1820);
     }
-    void cleanup() {
-        RecordFaults::SetBufferRecords(1820);
-        Dir.reset();
-    }
+    void cleanup() { Case.reset(); }
 
     void encodesTheFileLayout() {
         const TRecordBytes b = EncodePlayerRec(Rec("Ann", 0x01020304));
@@ -534,7 +530,7 @@ private Q_SLOTS:
         QCOMPARE(f.FileName(), std::string("y.inf"));
         QVERIFY(!Exists("x.inf"));
         SyncDirectoryOf("y.inf");
-        SyncDirectoryOf(Dir->Path().toStdString() + "/y.inf");
+        SyncDirectoryOf(Case->Path().toStdString() + "/y.inf");
         f.Erase();
         QVERIFY(!Exists("y.inf"));
         QCOMPARE(CodeOf([] { SyncDirectoryOf("nowhere/y.inf"); }), 2);
@@ -591,7 +587,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TScratchDir> Dir;
+    std::unique_ptr<TStoreCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRecordFile)

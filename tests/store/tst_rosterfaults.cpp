@@ -105,13 +105,6 @@ enum class TRosterCondition {
     Deleted,   // the roster was deleted after the player dialog had read it
 };
 
-TBytes SevenPlayers() {
-    std::vector<TEntry> entries;
-    for (int i = 0; i < 7; ++i)
-        entries.emplace_back("p" + std::to_string(i), 100 + i);
-    return Roster(entries);
-}
-
 void Reset(const TBytes &roster) {
     ::unlink(kScratchFileName);
     WriteBytes(kRosterFileName, roster);
@@ -156,14 +149,10 @@ class TestRosterFaults : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        Dir = std::make_unique<TScratchDir>();
-        IOResult();
-    }
+    void init() { Case = std::make_unique<TStoreCase>(); }
     void cleanup() {
         RecordFaults::SetHook({});
-        RecordFaults::SetBufferRecords(1820);
-        Dir.reset();
+        Case.reset();
     }
 
     // Every operation with a failure at its k-th system step, k = 1, 2, ... until it
@@ -475,7 +464,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TScratchDir> Dir;
+    std::unique_ptr<TStoreCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRosterFaults)

@@ -47,10 +47,7 @@ void Run(TOperation operation) {
 }
 
 PowerCut::TFiles StartFiles(TStart start) {
-    std::vector<TEntry> entries;
-    for (int i = 0; i < 7; ++i)
-        entries.emplace_back("p" + std::to_string(i), 100 + i);
-    PowerCut::TFiles files{{kRosterFileName, Roster(entries)}};
+    PowerCut::TFiles files{{kRosterFileName, SevenPlayers()}};
     switch (start) {
     case TStart::Clean:
         return files;
@@ -87,14 +84,8 @@ class TestRosterPowerCut : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        Dir = std::make_unique<TScratchDir>();
-        IOResult();
-    }
-    void cleanup() {
-        RecordFaults::SetBufferRecords(1820);
-        Dir.reset();
-    }
+    void init() { Case = std::make_unique<TStoreCase>(); }
+    void cleanup() { Case.reset(); }
 
     void cutAfterEveryStep_data() {
         QTest::addColumn<TOperation>("operation");
@@ -178,7 +169,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TScratchDir> Dir;
+    std::unique_ptr<TStoreCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRosterPowerCut)
