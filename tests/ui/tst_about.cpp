@@ -50,6 +50,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QPoint, place);
         TfrmAboutQuintaro dlg;
+        // Nothing is built until the dialog is first shown.
+        QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
+        dlg.show();
         auto *label = dlg.findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -61,6 +64,7 @@ private Q_SLOTS:
 
     void frameIconAndTitle() {
         TfrmAboutQuintaro dlg;
+        dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("About Quintaro"));
         QCOMPARE(dlg.minimumSize(), QSize(246, 147));
         QCOMPARE(dlg.maximumSize(), QSize(246, 147));
@@ -84,6 +88,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closes");
         QTest::newRow("OK clicked") << 0 << true;
         QTest::newRow("Enter on OK") << 1 << true;
+        QTest::newRow("keypad Enter on OK") << 4 << true;
         QTest::newRow("close box") << 2 << true;
         QTest::newRow("Escape") << 3 << false;
     }
@@ -91,18 +96,26 @@ private Q_SLOTS:
         QFETCH(int, how);
         QFETCH(bool, closes);
         TfrmAboutQuintaro dlg;
-        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-        QVERIFY(ok);
-        QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
         // Shown twice: the dialog is the same every time it is opened.
         for (int showing = 0; showing < 2; ++showing) {
             const bool returned = RunModal(dlg, [&] {
+                QVERIFY(QTest::qWaitForWindowActive(&dlg));
+                auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+                QVERIFY(ok);
+                QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
+                // Not a default button: Enter presses it because it has the focus.
+                QVERIFY(!ok->isDefault());
+                QVERIFY(!ok->autoDefault());
+                QCOMPARE(QApplication::focusWidget(), ok);
                 switch (how) {
                 case 0:
                     QTest::mouseClick(ok, Qt::LeftButton);
                     break;
                 case 1:
                     QTest::keyClick(ok, Qt::Key_Return);
+                    break;
+                case 4:
+                    QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
                     break;
                 case 2:
                     dlg.close();
