@@ -1,6 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ErrorBox.h"
-#include "ButtonKeys.h"
 #include "Colours.h"
 #include "FocusMarks.h"
 
@@ -54,7 +53,6 @@ void Show(const QString &message) {
     // The game's palette whole, text colours with it, so the box reads the same over
     // the game's windows under any desktop theme.
     box.setPalette(Colours::Palette());
-    ButtonKeys::Install();
     if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
         FocusMarks::Apply(*ok);
     }
