@@ -124,9 +124,7 @@ void TfrmPlayerScores::FormCreate() {
                     NameColumnWidth = kNameColWidth;
                 },
                 [&](const std::string &name, std::int32_t highScore) {
-                    rows[row - 1] = {
-                        QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-                        QString::number(highScore)};
+                    rows[row - 1] = {name, highScore, true};
                 },
                 // The row is added before its record is read, so a read that fails
                 // leaves it there, empty, below the rows read before it.

@@ -18,7 +18,12 @@ QVariant TScoreTableModel::data(const QModelIndex &index, int role) const {
         return {};
     }
     const TRow &row = Body[static_cast<std::size_t>(index.row())];
-    return index.column() == 0 ? row.Name : row.Score;
+    if (!row.Read) {
+        return QString();
+    }
+    return index.column() == 0
+               ? QString::fromLatin1(row.Name.data(), static_cast<qsizetype>(row.Name.size()))
+               : QString::number(row.Score);
 }
 
 QVariant TScoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

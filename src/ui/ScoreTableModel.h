@@ -4,6 +4,8 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // The high-score table's cells: two columns, a header row ("Player", "High") given as
@@ -12,9 +14,12 @@
 class TScoreTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A record's name as stored (shown as ISO 8859-1) and its high score; the text is
+    // made only when a cell is drawn, so a large roster costs little memory.
     struct TRow {
-        QString Name;
-        QString Score;
+        std::string Name;
+        std::int32_t Score = 0;
+        bool Read = false; // false: the row added for a record that could not be read
     };
 
     using QAbstractTableModel::QAbstractTableModel;
