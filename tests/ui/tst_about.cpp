@@ -83,6 +83,29 @@ private Q_SLOTS:
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
     }
 
+    // The focused OK shows a mark a player sees at a glance: a good share of its pixels
+    // differ from the same button without the focus.
+    void okShowsAClearFocusMark() {
+        TfrmAboutQuintaro dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        QVERIFY(ok);
+        QVERIFY(ok->hasFocus());
+        const QImage marked = ok->grab().toImage();
+        ok->clearFocus();
+        QVERIFY(!ok->hasFocus());
+        const QImage plain = ok->grab().toImage();
+        int differ = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                differ += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY2(differ * 10 > plain.width() * plain.height(),
+                 qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
+    }
+
     void closes_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<bool>("closes");

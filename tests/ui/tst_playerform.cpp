@@ -258,6 +258,41 @@ private Q_SLOTS:
         QCOMPARE(List(dlg)->sizeHintForRow(0), 13);
     }
 
+    // A focused button shows a mark a player sees at a glance: a good share of its
+    // pixels differ from the same button without the focus.
+    void focusMarkIsClear_data() {
+        QTest::addColumn<QString>("button");
+        for (const char *name : {"btnAddToList", "btnClearAll", "btnRemove", "btnDone"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void focusMarkIsClear() {
+        QFETCH(QString, button);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        auto *target = dlg.findChild<QPushButton *>(button);
+        QVERIFY(target);
+        Edit(dlg)->setFocus();
+        QVERIFY(!target->hasFocus());
+        const QImage plain = target->grab().toImage();
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        const QImage marked = target->grab().toImage();
+        QCOMPARE(marked.size(), plain.size());
+        int differ = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                differ += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+            }
+        }
+        // A two-pixel frame inside the edge of a button 18 pixels high changes well over
+        // a tenth of it; a thin dotted line would not.
+        QVERIFY2(differ * 10 > plain.width() * plain.height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels differ")
+                                .arg(differ)
+                                .arg(plain.width() * plain.height())));
+    }
+
     void addName_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("listed");
