@@ -2,12 +2,11 @@
 #include "About.h"
 #include "AppIcon.h"
 #include "DialogLook.h"
+#include "ScreenFit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace {
 
@@ -26,8 +25,14 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     : QDialog(parent, DialogLook::kFixedDialogFlags) {
     DialogLook::SetUp(*this, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
                       246, 147);
-    move(384, 387);
+    ScreenFit::Keep(*this, {384, 387});
+}
 
+void TfrmAboutQuintaro::BuildControls() {
+    if (Built) {
+        return;
+    }
+    Built = true;
     // Never cut the title: where only a wider face is installed it grows towards the icon.
     DialogLook::BlueLabel(this, QStringLiteral("Quintaro Version 2.0"), {8, 24, 173, 20}, 16);
 
@@ -43,12 +48,18 @@ TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
     MakeLine(this, QStringLiteral("https://quintaro.example.org"), 8, 96)
         ->setObjectName(QStringLiteral("StaticText3"));
 
-    auto *BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(176, 104, 57, 25);
+    auto *BitBtn1 = DialogLook::Button(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"),
+                                       {176, 104, 57, 25});
     BitBtn1->setAccessibleDescription(QStringLiteral("Closes this window."));
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
     BitBtn1->setFocus();
+}
+
+void TfrmAboutQuintaro::setVisible(bool visible) {
+    if (visible) {
+        BuildControls();
+    }
+    QDialog::setVisible(visible);
 }
 
 void TfrmAboutQuintaro::BitBtn1Click() {

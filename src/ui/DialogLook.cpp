@@ -1,10 +1,15 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "DialogLook.h"
 #include "AppIcon.h"
+#include "ButtonKeys.h"
+#include "Colours.h"
+#include "FocusMarks.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -20,14 +25,12 @@ QFont Font(int pixelSize) {
 
 void SetUp(QDialog &dialog, const QString &objectName, const QString &caption, int width,
            int height) {
+    ButtonKeys::Install();
     dialog.setObjectName(objectName);
     dialog.setWindowTitle(caption);
     dialog.setWindowIcon(AppIcon::Icon());
     dialog.setFixedSize(width, height);
-    QPalette pal = dialog.palette();
-    pal.setColor(QPalette::Window, kSkyBlue);
-    dialog.setPalette(pal);
-    dialog.setAutoFillBackground(true);
+    Colours::Paint(dialog, Colours::kSkyBlue);
     dialog.setFont(Font(11));
 }
 
@@ -39,11 +42,28 @@ QLabel *BlueLabel(QWidget *parent, const QString &text, const QRect &place, int 
     QFont font = Font(pixelSize);
     font.setBold(true);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(pal);
+    Colours::SetRole(*label, QPalette::WindowText, Colours::kBlue);
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     return label;
+}
+
+QPushButton *Button(QWidget *parent, const QString &objectName, const QString &caption,
+                    const QRect &place) {
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    FocusMarks::Apply(*button);
+    return button;
+}
+
+void PaintField(QAbstractItemView &view, const QColor &background) {
+    QPalette pal = Colours::Palette(background);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, background);
+    }
+    view.setPalette(pal);
 }
 
 } // namespace DialogLook

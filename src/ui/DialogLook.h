@@ -1,22 +1,21 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QString>
 #include <Qt>
 
+class QAbstractItemView;
 class QDialog;
 class QLabel;
+class QPushButton;
 class QRect;
 class QWidget;
 
 // The look the game's dialogs share: a fixed-size, sky-blue window with only a close
-// box, the application icon, and an 11-pixel sans font.
+// box, the application icon, and an 11-pixel sans font. Every colour comes from the
+// game's palettes, so the dialogs read the same under any desktop theme.
 namespace DialogLook {
-
-inline const QColor kSkyBlue(166, 202, 240);
-inline const QColor kMoneyGreen(192, 220, 192);
 
 // No resizing, no maximise or help button: the frame offers only the close box.
 constexpr Qt::WindowFlags kFixedDialogFlags =
@@ -26,12 +25,23 @@ constexpr Qt::WindowFlags kFixedDialogFlags =
 // their pixel places; the plain one stands in where it is not installed.
 QFont Font(int pixelSize);
 
-// Object name, caption, icon, fixed client size, sky-blue background, the 11-pixel font.
+// Object name, caption, icon, fixed client size, the sky-blue palette with its text
+// colours, the 11-pixel font; Enter presses the focused button.
 void SetUp(QDialog &dialog, const QString &objectName, const QString &caption, int width,
            int height);
 
 // A plain-text label in blue bold at the given pixel height. It grows past its place
 // rather than cut its text where only a wider face than the condensed one is installed.
 QLabel *BlueLabel(QWidget *parent, const QString &text, const QRect &place, int pixelSize);
+
+// A push button at its place with the strong focus mark. None is a default button, so
+// Enter presses only the button that has the focus (a name confirmed with Enter in the
+// player dialog's edit box is not added).
+QPushButton *Button(QWidget *parent, const QString &objectName, const QString &caption,
+                    const QRect &place);
+
+// A list or table field on the given background: the game's palette whole, so its
+// texts and its selected items keep their colours under a dark desktop theme.
+void PaintField(QAbstractItemView &view, const QColor &background);
 
 } // namespace DialogLook

@@ -1,6 +1,9 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ErrorBox.h"
+#include "Colours.h"
+#include "FocusMarks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -47,6 +50,12 @@ void Show(const QString &message) {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // The game's palette whole, text colours with it, so the box reads the same over
+    // the game's windows under any desktop theme.
+    box.setPalette(Colours::Palette());
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
+        FocusMarks::Apply(*ok);
+    }
     // Read out when the box comes up.
     box.setAccessibleName(box.windowTitle());
     box.setAccessibleDescription(box.text());

@@ -1,17 +1,23 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
+#include "Colours.h"
 #include "DialogLook.h"
 #include "ErrorBox.h"
+#include "NameListModel.h"
 #include "Random.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstddef>
@@ -23,26 +29,20 @@ namespace {
 
 constexpr std::size_t kNameLength = 30;
 constexpr int kItemHeight = 13;
-constexpr int kNameRole = Qt::UserRole;
+const QPoint kDesignedPlace(269, 397);
 
-// Names are stored one byte a character in ISO 8859-1. A character outside it becomes
-// "?": one "?" per character, so a character outside the 16-bit range (two UTF-16 code
-// units) is not counted twice.
+// Names are stored one byte a character in ISO 8859-1, at most 30 of them. A character
+// outside it becomes "?": one "?" per character, so a character outside the 16-bit
+// range (two UTF-16 code units) is not counted twice.
 std::string ToNameBytes(const QString &text) {
     std::string bytes;
     for (const char32_t c : text.toUcs4()) {
+        if (bytes.size() == kNameLength) {
+            break;
+        }
         bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
     }
     return bytes;
-}
-
-QString FromNameBytes(const std::string &bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string ItemBytes(const QListWidgetItem *item) {
-    const QByteArray bytes = item->data(kNameRole).toByteArray();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // The list's rows are 13 pixels high whatever the font would ask for.
@@ -55,17 +55,6 @@ public:
         return size;
     }
 };
-
-QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption,
-                        const QRect &place) {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
-    // No button reacts to Enter: a name typed and confirmed with Enter is not added.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
 
 // True when window was opened on top of dialog: a message box of one of its handlers,
 // a child of the dialog or a modal box of the application.
@@ -83,35 +72,68 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
 
 } // namespace
 
-TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent) : QDialog(parent, DialogLook::kFixedDialogFlags) {
+TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
+    : QDialog(parent, DialogLook::kFixedDialogFlags), Names(new TNameListModel(this)),
+      Selection(new QItemSelectionModel(Names, this)) {
     DialogLook::SetUp(*this, QStringLiteral("frmPlayerEntry"), QStringLiteral("Players"), 190, 381);
-    move(269, 397);
+    ScreenFit::Keep(*this, kDesignedPlace);
+    // Back from another program by way of another of the game's windows: coming from
+    // that window, the dialog is activated from within the program.
+    // The same when the window system reports the game's focus gone for a moment on
+    // the way to the dialog's own error box.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](const QWindow *window) {
+        const QWidget *active = QApplication::activeWindow();
+        if (window == nullptr || window == windowHandle() || active == nullptr || active == this) {
+            return;
+        }
+        InOtherProgram = false;
+        ReturningToSelf = isVisible() && OpenedOver(active, this);
+    });
+    FormCreate();
+}
 
+TfrmPlayerEntry::~TfrmPlayerEntry() = default;
+
+void TfrmPlayerEntry::BuildControls() {
+    if (btnDone != nullptr) {
+        return;
+    }
     edtNameEntry = new QLineEdit(this);
     edtNameEntry->setObjectName(QStringLiteral("edtNameEntry"));
     edtNameEntry->setGeometry(8, 9, 177, 21);
     edtNameEntry->setToolTip(QStringLiteral("Enter new players names here."));
+    Colours::Paint(*edtNameEntry, Colours::kWindow);
 
-    btnAddToList =
-        MakeButton(this, "btnAddToList", QStringLiteral("Add Name To List"), {8, 33, 113, 18});
+    btnAddToList = DialogLook::Button(this, QStringLiteral("btnAddToList"),
+                                      QStringLiteral("Add Name To List"), {8, 33, 113, 18});
     btnAddToList->setToolTip(QStringLiteral("Click here to add above name to list."));
 
     const QLabel *Label1 =
         DialogLook::BlueLabel(this, QStringLiteral("Player Selection List"), {8, 54, 143, 16}, 13);
 
-    lstCurrentPlayers = new QListWidget(this);
+    lstCurrentPlayers = new QListView(this);
     lstCurrentPlayers->setObjectName(QStringLiteral("lstCurrentPlayers"));
     lstCurrentPlayers->setGeometry(8, 74, 177, 178);
-    lstCurrentPlayers->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstCurrentPlayers->setUniformItemSizes(true);
     lstCurrentPlayers->setItemDelegate(new TFixedRowDelegate(lstCurrentPlayers));
+    lstCurrentPlayers->setModel(Names);
+    // The view's own selection model goes; the dialog's keeps the selection.
+    QItemSelectionModel *made = lstCurrentPlayers->selectionModel();
+    lstCurrentPlayers->setSelectionModel(Selection);
+    delete made;
+    lstCurrentPlayers->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstCurrentPlayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstCurrentPlayers->setToolTip(QStringLiteral("Select players by Ctrl - Click "));
+    DialogLook::PaintField(*lstCurrentPlayers, Colours::kWindow);
 
-    btnClearAll = MakeButton(this, "btnClearAll", QStringLiteral("Clear All"), {8, 266, 75, 18});
+    btnClearAll = DialogLook::Button(this, QStringLiteral("btnClearAll"),
+                                     QStringLiteral("Clear All"), {8, 266, 75, 18});
     btnClearAll->setToolTip(QStringLiteral("Deletes All Names and High Scores!"));
-    btnRemove = MakeButton(this, "btnRemove", QStringLiteral("Clear Selected"), {104, 266, 81, 18});
+    btnRemove = DialogLook::Button(this, QStringLiteral("btnRemove"),
+                                   QStringLiteral("Clear Selected"), {104, 266, 81, 18});
     btnRemove->setToolTip(QStringLiteral("Delete Selected Names and Scores!"));
-    btnDone = MakeButton(this, "btnDone", QStringLiteral("Done"), {51, 338, 75, 26});
+    btnDone = DialogLook::Button(this, QStringLiteral("btnDone"), QStringLiteral("Done"),
+                                 {51, 338, 75, 26});
 
     // A screen reader reads each hint as the control's description, and names the two
     // controls that have no caption of their own.
@@ -135,18 +157,54 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent) : QDialog(parent, DialogLook::
     connect(btnClearAll, &QPushButton::clicked, this, &TfrmPlayerEntry::btnClearAllClick);
     connect(btnRemove, &QPushButton::clicked, this, &TfrmPlayerEntry::btnRemoveClick);
     connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
-
-    FormCreate();
 }
 
-TfrmPlayerEntry::~TfrmPlayerEntry() = default;
+void TfrmPlayerEntry::setVisible(bool visible) {
+    if (visible) {
+        BuildControls();
+    }
+    QDialog::setVisible(visible);
+}
 
+const std::vector<std::string> &TfrmPlayerEntry::ListedNames() const {
+    return Names->Names();
+}
+
+std::vector<bool> TfrmPlayerEntry::SelectionMarks() const {
+    std::vector<bool> marks(Names->Names().size(), false);
+    for (const QItemSelectionRange &range : Selection->selection()) {
+        if (!range.isValid() || range.parent().isValid()) {
+            continue;
+        }
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            marks[static_cast<std::size_t>(row)] = true;
+        }
+    }
+    return marks;
+}
+
+std::vector<int> TfrmPlayerEntry::SelectedRows() const {
+    const std::vector<bool> marks = SelectionMarks();
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i]) {
+            rows.push_back(static_cast<int>(i));
+        }
+    }
+    return rows;
+}
+
+// The names read before a failing record are listed all the same.
 void TfrmPlayerEntry::FormCreate() {
     ErrorBox::Guard([this] {
-        LoadPlayerNames(Files, [this](const std::string &name) {
-            auto *item = new QListWidgetItem(FromNameBytes(name), lstCurrentPlayers);
-            item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
-        });
+        std::vector<std::string> read;
+        try {
+            LoadPlayerNames(Files, [&read](const std::string &name) { read.push_back(name); });
+        } catch (...) {
+            Names->AppendAll(std::move(read));
+            throw;
+        }
+        Names->AppendAll(std::move(read));
     });
 }
 
@@ -155,20 +213,16 @@ void TfrmPlayerEntry::FormActivate() {
 }
 
 void TfrmPlayerEntry::btnAddToListClick() {
+    BuildControls();
     ErrorBox::Guard([this] {
         AppendPlayer(Files, [this]() -> std::optional<std::string> {
-            const std::string name = ToNameBytes(edtNameEntry->text());
-            if (name.empty()) {
+            // Listed as it is stored, so two names that share their first 30 bytes
+            // are one player.
+            std::string name = ToNameBytes(edtNameEntry->text());
+            if (name.empty() || Names->Contains(name)) {
                 return std::nullopt;
             }
-            for (int i = 0; i < lstCurrentPlayers->count(); ++i) {
-                if (ItemBytes(lstCurrentPlayers->item(i)) == name) {
-                    return std::nullopt;
-                }
-            }
-            // Listed whole; the roster keeps the first 30 bytes.
-            auto *item = new QListWidgetItem(FromNameBytes(name), lstCurrentPlayers);
-            item->setData(kNameRole, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+            Names->Append(name);
             edtNameEntry->clear();
             return name;
         });
@@ -177,7 +231,7 @@ void TfrmPlayerEntry::btnAddToListClick() {
 
 void TfrmPlayerEntry::btnClearAllClick() {
     ErrorBox::Guard([this] {
-        lstCurrentPlayers->clear();
+        Names->Clear();
         ClearPlayers(Files);
     });
 }
@@ -185,25 +239,30 @@ void TfrmPlayerEntry::btnClearAllClick() {
 void TfrmPlayerEntry::btnRemoveClick() {
     ErrorBox::Guard([this] {
         KeepListedPlayers(Files, [this] {
-            for (QListWidgetItem *item : lstCurrentPlayers->selectedItems()) {
-                delete item;
+            const std::vector<bool> marks = SelectionMarks();
+            // The current row stays on the name it was on, or on the one after the
+            // names removed.
+            const int current = Selection->currentIndex().row();
+            int kept = 0;
+            for (int i = 0; i < current && static_cast<std::size_t>(i) < marks.size(); ++i) {
+                kept += marks[static_cast<std::size_t>(i)] ? 0 : 1;
             }
-            std::vector<std::string> listed;
-            listed.reserve(static_cast<std::size_t>(lstCurrentPlayers->count()));
-            for (int i = 0; i < lstCurrentPlayers->count(); ++i) {
-                listed.push_back(ItemBytes(lstCurrentPlayers->item(i)));
+            Names->RemoveMarked(marks);
+            if (current >= 0 && Names->rowCount() > 0) {
+                Selection->setCurrentIndex(Names->index(std::min(kept, Names->rowCount() - 1)),
+                                           QItemSelectionModel::NoUpdate);
             }
-            return listed;
+            return Names->Names();
         });
     });
 }
 
 void TfrmPlayerEntry::btnDoneClick() {
     std::vector<std::string> picked;
-    for (int i = 0; i < lstCurrentPlayers->count(); ++i) {
-        const QListWidgetItem *item = lstCurrentPlayers->item(i);
-        if (item->isSelected()) {
-            picked.push_back(ItemBytes(item).substr(0, kNameLength));
+    const std::vector<bool> marks = SelectionMarks();
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i]) {
+            picked.push_back(Names->Names()[i]);
         }
     }
     if (!picked.empty()) {
@@ -221,20 +280,26 @@ void TfrmPlayerEntry::btnDoneClick() {
 // Activation means the dialog became the program's active window: being shown, or
 // coming back from another of the program's windows. Coming back from a window opened
 // over it (its own error box) is not an activation; otherwise a roster that cannot be
-// opened would bring the box up again each time it is closed.
+// opened would bring the box up again each time it is closed. Nor is the desktop
+// switching back to the game from another program: the player did nothing in the game.
 bool TfrmPlayerEntry::event(QEvent *e) {
     switch (e->type()) {
     case QEvent::Show:
         ReturningToSelf = false;
+        InOtherProgram = false;
         break;
     case QEvent::WindowDeactivate:
         if (const QWidget *next = QApplication::activeWindow()) {
             ReturningToSelf = OpenedOver(next, this);
+            InOtherProgram = false;
+        } else {
+            InOtherProgram = true;
         }
         break;
     case QEvent::WindowActivate:
-        if (ReturningToSelf) {
+        if (ReturningToSelf || InOtherProgram) {
             ReturningToSelf = false;
+            InOtherProgram = false;
         } else {
             FormActivate();
         }

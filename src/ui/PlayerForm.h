@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+class QItemSelectionModel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
+class TNameListModel;
 
 // The players picked for the next game, in list order, each at most 30 bytes. Filled
 // by "Done", emptied by New Game's teardown and at shutdown.
@@ -19,7 +21,11 @@ extern std::vector<std::string> SelectedPlayers;
 
 // The player selection dialog: lists the roster, adds, deletes and clears players, and
 // "Done" leaves the selected names in SelectedPlayers. Made once at start-up, hidden
-// between showings. Names are byte strings: typed text becomes ISO 8859-1 bytes.
+// between showings. Names are byte strings: typed text becomes ISO 8859-1 bytes, and a
+// name is listed, compared and stored as its first 30 bytes.
+//
+// The roster is read into the list's model when the dialog is made; its controls are
+// built when it is first shown, since a game may start without it ever being opened.
 class TfrmPlayerEntry : public QDialog {
     Q_OBJECT
 public:
@@ -36,22 +42,40 @@ public:
     void btnRemoveClick();
     void btnDoneClick();
 
+    // The names listed, in list order, as stored.
+    const std::vector<std::string> &ListedNames() const;
+    // The rows of the selected names, in list order.
+    std::vector<int> SelectedRows() const;
+
+    void setVisible(bool visible) override;
+
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    void BuildControls();
+    // One mark per listed name, true where it is selected.
+    std::vector<bool> SelectionMarks() const;
+
     TPlayerFiles Files;
     std::function<void()> EnableRoll;
-    QLineEdit *edtNameEntry;
-    QPushButton *btnAddToList;
-    QListWidget *lstCurrentPlayers;
-    QPushButton *btnClearAll;
-    QPushButton *btnRemove;
-    QPushButton *btnDone;
+    TNameListModel *Names;
+    // The selection outlives the hiding of the dialog: the next showing finds it.
+    QItemSelectionModel *Selection;
+    // Built at the first showing.
+    QLineEdit *edtNameEntry = nullptr;
+    QPushButton *btnAddToList = nullptr;
+    QListView *lstCurrentPlayers = nullptr;
+    QPushButton *btnClearAll = nullptr;
+    QPushButton *btnRemove = nullptr;
+    QPushButton *btnDone = nullptr;
     // Set while the dialog has handed the activation to a window opened over it (its
     // error box), so that getting it back is not an activation.
     bool ReturningToSelf = false;
+    // Set while another program has the activation: the desktop switching back to the
+    // game is not an activation of the dialog.
+    bool InOtherProgram = false;
 };
 
 // The unit's shut-down step: empties SelectedPlayers.

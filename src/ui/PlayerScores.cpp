@@ -1,15 +1,20 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerScores.h"
+#include "Colours.h"
 #include "DialogLook.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
+#include "ScoreTableModel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
-#include <QTableWidget>
+#include <QTableView>
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,85 +22,123 @@ constexpr int kDefaultColWidth = 64;
 constexpr int kNameColWidth = 100;
 constexpr int kRowHeight = 24;
 
-QTableWidgetItem *MakeCell(const QString &text) {
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return cell;
-}
-
-// The header row looks and behaves like a fixed row: button face, never selected.
-QTableWidgetItem *MakeHeaderCell(const QTableWidget *grid, const QString &text) {
-    auto *cell = new QTableWidgetItem(text);
-    cell->setFlags(Qt::ItemIsEnabled);
-    cell->setBackground(grid->palette().color(QPalette::Button));
-    return cell;
-}
-
 } // namespace
 
 TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags) {
+    : QDialog(parent, DialogLook::kFixedDialogFlags), Cells(new TScoreTableModel(this)),
+      NameColumnWidth(kDefaultColWidth) {
     DialogLook::SetUp(*this, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"),
                       186, 309);
+    FormCreate();
+}
 
-    sgScores = new QTableWidget(this);
+void TfrmPlayerScores::BuildControls() {
+    if (sgScores != nullptr) {
+        return;
+    }
+    sgScores = new QTableView(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
     sgScores->setGeometry(8, 8, 169, 289);
     sgScores->setAccessibleName(QStringLiteral("High scores"));
     sgScores->setAccessibleDescription(
         QStringLiteral("Every player in the roster with their high score."));
-    QPalette gridPal = sgScores->palette();
-    gridPal.setColor(QPalette::Base, DialogLook::kMoneyGreen);
-    sgScores->setPalette(gridPal);
+    DialogLook::PaintField(*sgScores, Colours::kMoneyGreen);
     QFont gridFont = DialogLook::Font(13);
     gridFont.setBold(true);
     sgScores->setFont(gridFont);
-    sgScores->horizontalHeader()->hide();
-    sgScores->verticalHeader()->hide();
-    sgScores->horizontalHeader()->setMinimumSectionSize(1);
-    sgScores->verticalHeader()->setMinimumSectionSize(1);
-    sgScores->horizontalHeader()->setDefaultSectionSize(kDefaultColWidth);
-    sgScores->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    sgScores->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    // The header row is the table's own header: it stays at the top while the records
+    // scroll under it.
+    QHeaderView *header = sgScores->horizontalHeader();
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(kDefaultColWidth);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFixedHeight(kRowHeight);
+    QHeaderView *rows = sgScores->verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+
     sgScores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgScores->setSelectionMode(QAbstractItemView::SingleSelection);
     sgScores->setShowGrid(true);
+    sgScores->setWordWrap(false);
     sgScores->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgScores->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sgScores->setColumnCount(2);
-    sgScores->setRowCount(2);
+    sgScores->setModel(Cells);
+    ApplyColumnWidths();
+}
 
-    FormCreate();
+void TfrmPlayerScores::ApplyColumnWidths() {
+    if (sgScores != nullptr) {
+        sgScores->setColumnWidth(0, NameColumnWidth);
+        sgScores->setColumnWidth(1, kDefaultColWidth);
+    }
+}
+
+void TfrmPlayerScores::setVisible(bool visible) {
+    if (visible) {
+        BuildControls();
+    }
+    QDialog::setVisible(visible);
+}
+
+int TfrmPlayerScores::RowCount() const {
+    return Cells->rowCount() + 1;
+}
+
+QString TfrmPlayerScores::Cell(int column, int row) const {
+    if (row == 0) {
+        return Cells->headerData(column, Qt::Horizontal).toString();
+    }
+    return Cells->index(row - 1, column).data().toString();
+}
+
+int TfrmPlayerScores::ColumnWidth(int column) const {
+    return column == 0 ? NameColumnWidth : kDefaultColWidth;
 }
 
 // Fills the grid from the roster as it stands. Each filling starts from the grid as
 // designed (2 x 2, empty, no header), so a roster that cannot be opened shows nothing
-// stale, and a failed read leaves the rows read before it and the empty row it was to fill.
+// stale, and a failed read leaves the rows read before it and the empty row it was to
+// fill. The cells are collected first and handed to the table in one go, so the cost is
+// linear in the records; that happens before any error is shown.
 void TfrmPlayerScores::FormCreate() {
-    sgScores->clearContents();
-    sgScores->setRowCount(2);
-    sgScores->setColumnWidth(0, kDefaultColWidth);
+    NameColumnWidth = kDefaultColWidth;
     ErrorBox::Guard([this] {
-        int row = 0;
-        ReadPlayerRecs(
-            [this] {
-                sgScores->setRowCount(2);
-                sgScores->setColumnWidth(0, kNameColWidth);
-                sgScores->setItem(0, 0, MakeHeaderCell(sgScores, QStringLiteral("Player")));
-                sgScores->setItem(0, 1, MakeHeaderCell(sgScores, QStringLiteral("High")));
-            },
-            [this, &row](const std::string &name, std::int32_t highScore) {
-                sgScores->setItem(row, 0,
-                                  MakeCell(QString::fromLatin1(
-                                      name.data(), static_cast<qsizetype>(name.size()))));
-                sgScores->setItem(row, 1, MakeCell(QString::number(highScore)));
-            },
-            // The row is added before its record is read, so a read that fails leaves
-            // it there, empty, below the rows read before it.
-            [this, &row] {
-                ++row;
-                sgScores->setRowCount(row + 1);
-            });
+        bool header = false;
+        std::vector<TScoreTableModel::TRow> rows(1);
+        std::size_t row = 0;
+        const auto commit = [&] {
+            Cells->Set(header, std::move(rows));
+            ApplyColumnWidths();
+        };
+        try {
+            ReadPlayerRecs(
+                [&] {
+                    header = true;
+                    NameColumnWidth = kNameColWidth;
+                },
+                [&](const std::string &name, std::int32_t highScore) {
+                    rows[row - 1] = {name, highScore, true};
+                },
+                // The row is added before its record is read, so a read that fails
+                // leaves it there, empty, below the rows read before it.
+                [&] {
+                    ++row;
+                    if (rows.size() < row) {
+                        rows.resize(row);
+                    }
+                });
+        } catch (...) {
+            commit();
+            throw;
+        }
+        commit();
     });
 }
 

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-class QTableWidget;
+class QTableView;
+class TScoreTableModel;
 
 // The high-score table: every roster record, name and high score, in file order. Filled
-// when made and again each time it is shown, so it lists the roster as it stands.
+// when made and again each time it is shown, so it lists the roster as it stands. The
+// cells are filled at start-up; the table's controls are built when first shown.
 class TfrmPlayerScores : public QDialog {
     Q_OBJECT
 public:
@@ -14,10 +17,24 @@ public:
 
     void FormCreate();
 
+    // The grid as the player sees it, cells given as (column, row): row 0 is the header
+    // row, empty when the roster could not be opened; rows from 1 on are the records.
+    int RowCount() const;
+    QString Cell(int column, int row) const;
+    int ColumnWidth(int column) const;
+
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    QTableWidget *sgScores;
+    void BuildControls();
+    void ApplyColumnWidths();
+
+    TScoreTableModel *Cells;
+    int NameColumnWidth;
+    // Built at the first showing.
+    QTableView *sgScores = nullptr;
 };

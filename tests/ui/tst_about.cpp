@@ -50,6 +50,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QPoint, place);
         TfrmAboutQuintaro dlg;
+        // Nothing is built until the dialog is first shown.
+        QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
+        dlg.show();
         auto *label = dlg.findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -61,6 +64,7 @@ private Q_SLOTS:
 
     void frameIconAndTitle() {
         TfrmAboutQuintaro dlg;
+        dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("About Quintaro"));
         QCOMPARE(dlg.minimumSize(), QSize(246, 147));
         QCOMPARE(dlg.maximumSize(), QSize(246, 147));
@@ -79,11 +83,35 @@ private Q_SLOTS:
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
     }
 
+    // The focused OK shows a mark a player sees at a glance: a good share of its pixels
+    // differ from the same button without the focus.
+    void okShowsAClearFocusMark() {
+        TfrmAboutQuintaro dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        QVERIFY(ok);
+        QVERIFY(ok->hasFocus());
+        const QImage marked = ok->grab().toImage();
+        ok->clearFocus();
+        QVERIFY(!ok->hasFocus());
+        const QImage plain = ok->grab().toImage();
+        int differ = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                differ += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+            }
+        }
+        QVERIFY2(differ * 10 > plain.width() * plain.height(),
+                 qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
+    }
+
     void closes_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<bool>("closes");
         QTest::newRow("OK clicked") << 0 << true;
         QTest::newRow("Enter on OK") << 1 << true;
+        QTest::newRow("keypad Enter on OK") << 4 << true;
         QTest::newRow("close box") << 2 << true;
         QTest::newRow("Escape") << 3 << false;
     }
@@ -91,18 +119,26 @@ private Q_SLOTS:
         QFETCH(int, how);
         QFETCH(bool, closes);
         TfrmAboutQuintaro dlg;
-        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
-        QVERIFY(ok);
-        QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
         // Shown twice: the dialog is the same every time it is opened.
         for (int showing = 0; showing < 2; ++showing) {
             const bool returned = RunModal(dlg, [&] {
+                QVERIFY(QTest::qWaitForWindowActive(&dlg));
+                auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+                QVERIFY(ok);
+                QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
+                // Not a default button: Enter presses it because it has the focus.
+                QVERIFY(!ok->isDefault());
+                QVERIFY(!ok->autoDefault());
+                QCOMPARE(QApplication::focusWidget(), ok);
                 switch (how) {
                 case 0:
                     QTest::mouseClick(ok, Qt::LeftButton);
                     break;
                 case 1:
                     QTest::keyClick(ok, Qt::Key_Return);
+                    break;
+                case 4:
+                    QTest::keyClick(ok, Qt::Key_Enter, Qt::KeypadModifier);
                     break;
                 case 2:
                     dlg.close();

@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "Colours.h"
 #include "ErrorBox.h"
 #include "RecordFile.h"
 
@@ -61,6 +62,13 @@ private Q_SLOTS:
         Qt::TextFormat format = Qt::AutoText;
         QMessageBox::StandardButtons buttons;
         int buttonCount = 0;
+        QColor textColour;
+        QColor background;
+        // A dark desktop palette: the box keeps the game's own text on its own face.
+        const QPalette desktop = QApplication::palette();
+        QPalette dark(QColor(40, 40, 40), QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        QApplication::setPalette(dark);
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (box == nullptr) {
@@ -72,9 +80,14 @@ private Q_SLOTS:
             format = box->textFormat();
             buttons = box->standardButtons();
             buttonCount = static_cast<int>(box->buttons().size());
+            textColour = box->palette().color(QPalette::WindowText);
+            background = box->palette().color(QPalette::Window);
             box->button(QMessageBox::Ok)->click();
         });
         ErrorBox::Show(QStringLiteral("<b>Ann</b> & Bob"));
+        QApplication::setPalette(desktop);
+        QCOMPARE(textColour, Colours::kWindowText);
+        QCOMPARE(background, Colours::kButtonFace);
         QCOMPARE(text, QStringLiteral("<b>Ann</b> & Bob."));
         QCOMPARE(title, QStringLiteral("tst_errorbox"));
         QCOMPARE(icon, QMessageBox::Critical);

@@ -19,7 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -127,7 +127,7 @@ void TestKeyboard::StartGame(const QStringList &names) {
     QTimer::singleShot(0, this, [this, names] {
         auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
         for (const QString &name : names) {
             entry->setText(name);
             add->click();
@@ -147,6 +147,8 @@ QWidget *TestKeyboard::Control(const QString &name) const {
     if (auto *control = Win->findChild<QWidget *>(name)) {
         return control;
     }
+    // The player dialog builds its controls when it is first shown.
+    Players->show();
     return Players->findChild<QWidget *>(name);
 }
 
@@ -224,6 +226,12 @@ void TestKeyboard::controlNamesAndDescriptions() {
 void TestKeyboard::everyControlIsNamed() {
     SET_UP(MakeWindow());
     StartGame({QStringLiteral("Ann")});
+    // The dialogs build their controls when they are first shown.
+    for (QWidget *dialog :
+         {static_cast<QWidget *>(About.get()), static_cast<QWidget *>(Scores.get())}) {
+        dialog->show();
+        dialog->hide();
+    }
     const std::vector<QWidget *> windows = {Win.get(), Players.get(), About.get(), Scores.get()};
     QStringList unnamed;
     int checked = 0;
@@ -419,7 +427,7 @@ void TestKeyboard::keyboardOnlyGame() {
         QVERIFY(BecomesActive(Players.get()));
         auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
         auto *done = Players->findChild<QPushButton *>(QStringLiteral("btnDone"));
         QCOMPARE(QApplication::focusWidget(), done);
         Press(Qt::Key_Tab);
@@ -431,12 +439,12 @@ void TestKeyboard::keyboardOnlyGame() {
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), add);
         Press(Qt::Key_Space);
-        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->model()->rowCount(), 1);
         Press(Qt::Key_Tab); // Done
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), list);
         Press(Qt::Key_Space);
-        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
         Press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), done);
         picked = true;

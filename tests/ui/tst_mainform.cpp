@@ -20,7 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -166,7 +166,7 @@ void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
         QVERIFY(dialog);
         auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = dialog->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
         auto *done = dialog->findChild<QPushButton *>(QStringLiteral("btnDone"));
         QVERIFY(entry && add && list && done);
         for (const QString &name : names) {
@@ -174,14 +174,15 @@ void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
             QTest::mouseClick(add, Qt::LeftButton);
         }
         list->clearSelection();
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem *item = list->item(i);
-            if (names.contains(item->text())) {
-                const QPoint at = list->visualItemRect(item).center();
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex item = list->model()->index(i, 0);
+            if (names.contains(item.data().toString())) {
+                list->scrollTo(item);
+                const QPoint at = list->visualRect(item).center();
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
             }
         }
-        QCOMPARE(list->selectedItems().size(), names.size());
+        QCOMPARE(list->selectionModel()->selectedRows().size(), names.size());
         answered = true;
         QTest::mouseClick(done, Qt::LeftButton);
     });

@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 
@@ -45,8 +47,8 @@ namespace {
 const std::string kLong35 = "abcdefghijklmnopqrstuvwxyz012345678";
 const std::string kLong30 = kLong35.substr(0, 30);
 
-QListWidget *List(TfrmPlayerEntry &dlg) {
-    return dlg.findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+QListView *List(TfrmPlayerEntry &dlg) {
+    return dlg.findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
 }
 QLineEdit *Edit(TfrmPlayerEntry &dlg) {
     return dlg.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
@@ -55,28 +57,38 @@ QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
     return dlg.findChild<QPushButton *>(QLatin1String(name));
 }
 
+// The names as the list shows them, read from the dialog itself, so that it works before
+// the dialog has first been shown too. Checks that the view shows the same.
 QStringList Listed(TfrmPlayerEntry &dlg) {
     QStringList names;
-    for (int i = 0; i < List(dlg)->count(); ++i) {
-        names << List(dlg)->item(i)->text();
+    for (const std::string &n : dlg.ListedNames()) {
+        names << QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+    }
+    if (QListView *list = List(dlg)) {
+        QStringList shown;
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            shown << list->model()->index(i, 0).data().toString();
+        }
+        if (shown != names) {
+            return QStringList{QStringLiteral("view shows: ") + shown.join(QLatin1Char('|'))};
+        }
     }
     return names;
 }
 
 QList<int> SelectedRows(TfrmPlayerEntry &dlg) {
     QList<int> rows;
-    for (int i = 0; i < List(dlg)->count(); ++i) {
-        if (List(dlg)->item(i)->isSelected()) {
-            rows << i;
-        }
+    for (const int r : dlg.SelectedRows()) {
+        rows << r;
     }
     return rows;
 }
 
 void ClickRow(TfrmPlayerEntry &dlg, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QListWidget *list = List(dlg);
-    const QRect place = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, place.center());
+    QListView *list = List(dlg);
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, list->visualRect(index).center());
 }
 
 // The first click selects one name alone, every further one adds with Ctrl.
@@ -155,6 +167,11 @@ private Q_SLOTS:
         QCOMPARE(RosterBytes::Read(&exists), roster);
         QVERIFY(exists);
         QCOMPARE(Messages, QStringList{});
+        // Its controls wait for the first showing; the list then shows the same.
+        QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
+        dlg.show();
+        QVERIFY(List(dlg));
+        QCOMPARE(Listed(dlg), listed);
     }
 
     // A record that cannot be read at start-up: the names before it stay listed, the
@@ -167,6 +184,7 @@ private Q_SLOTS:
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
         QCOMPARE(Messages.size(), 1);
         // Still usable: the next addition goes to the end of the roster.
+        dlg.show();
         Edit(dlg)->setText(QStringLiteral("Fritz"));
         Click(dlg, "btnAddToList");
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert", "Fritz"}));
@@ -195,6 +213,7 @@ private Q_SLOTS:
         QFETCH(QRect, place);
         QFETCH(QString, tip);
         TfrmPlayerEntry dlg;
+        dlg.show();
         auto *control = dlg.findChild<QWidget *>(name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), place);
@@ -208,6 +227,7 @@ private Q_SLOTS:
 
     void frameAndTabOrder() {
         TfrmPlayerEntry dlg;
+        dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Players"));
         QCOMPARE(dlg.minimumSize(), QSize(190, 381));
         QCOMPARE(dlg.maximumSize(), QSize(190, 381));
@@ -220,9 +240,6 @@ private Q_SLOTS:
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(label->font().bold());
         QCOMPARE(List(dlg)->selectionMode(), QAbstractItemView::ExtendedSelection);
-        List(dlg)->addItem(QStringLiteral("probe"));
-        QCOMPARE(List(dlg)->sizeHintForRow(0), 13);
-
         QVERIFY(ShowActive(dlg));
         QCOMPARE(QApplication::focusWidget(), Button(dlg, "btnDone"));
         QStringList order;
@@ -235,6 +252,45 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"btnDone", "lstCurrentPlayers", "edtNameEntry", "btnClearAll",
                                      "btnRemove", "btnAddToList"}));
         QCOMPARE(w, Button(dlg, "btnDone"));
+
+        Edit(dlg)->setText(QStringLiteral("probe"));
+        Click(dlg, "btnAddToList");
+        QCOMPARE(List(dlg)->sizeHintForRow(0), 13);
+    }
+
+    // A focused button shows a mark a player sees at a glance: a good share of its
+    // pixels differ from the same button without the focus.
+    void focusMarkIsClear_data() {
+        QTest::addColumn<QString>("button");
+        for (const char *name : {"btnAddToList", "btnClearAll", "btnRemove", "btnDone"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void focusMarkIsClear() {
+        QFETCH(QString, button);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        auto *target = dlg.findChild<QPushButton *>(button);
+        QVERIFY(target);
+        Edit(dlg)->setFocus();
+        QVERIFY(!target->hasFocus());
+        const QImage plain = target->grab().toImage();
+        target->setFocus();
+        QVERIFY(target->hasFocus());
+        const QImage marked = target->grab().toImage();
+        QCOMPARE(marked.size(), plain.size());
+        int differ = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                differ += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+            }
+        }
+        // A two-pixel frame inside the edge of a button 18 pixels high changes well over
+        // a tenth of it; a thin dotted line would not.
+        QVERIFY2(differ * 10 > plain.width() * plain.height(),
+                 qPrintable(QStringLiteral("%1 of %2 pixels differ")
+                                .arg(differ)
+                                .arg(plain.width() * plain.height())));
     }
 
     void addName_data() {
@@ -251,9 +307,9 @@ private Q_SLOTS:
             << "Anna " << QStringList{"Anna", "Anna "} << Names{"Anna", "Anna "} << "";
         QTest::newRow("blanks only")
             << "   " << QStringList{"Anna", "   "} << Names{"Anna", "   "} << "";
-        QTest::newRow("35 listed whole, 30 stored")
+        QTest::newRow("35 listed and stored as 30")
             << QString::fromStdString(kLong35)
-            << QStringList{"Anna", QString::fromStdString(kLong35)} << Names{"Anna", kLong30} << "";
+            << QStringList{"Anna", QString::fromStdString(kLong30)} << Names{"Anna", kLong30} << "";
         // One byte a character: the snowman and the emoji (two UTF-16 units) are one
         // "?" each.
         QTest::newRow("outside latin-1")
@@ -280,6 +336,7 @@ private Q_SLOTS:
         RosterBytes::Write({{"Anna", 12}});
         {
             TfrmPlayerEntry dlg;
+            dlg.show();
             for (const QString &typed : {QStringLiteral("Zed"), QString::fromUtf8("Ümit")}) {
                 QTest::keyClicks(Edit(dlg), typed);
                 Click(dlg, "btnAddToList");
@@ -349,8 +406,8 @@ private Q_SLOTS:
         QCOMPARE(Messages, QStringList{});
     }
 
-    // A name typed longer than 30 characters is listed whole but stored cut; its record
-    // must survive while the name stays listed.
+    // A name typed longer than 30 characters is listed as stored, cut; its record must
+    // survive while the name stays listed.
     void clearSelectedKeepsLongNameTypedThisRun() {
         RosterBytes::Write({{"Anna", 3}});
         TfrmPlayerEntry dlg;
@@ -359,8 +416,100 @@ private Q_SLOTS:
         Click(dlg, "btnAddToList");
         PickRows(dlg, {0});
         Click(dlg, "btnRemove");
-        QCOMPARE(Listed(dlg), QStringList{QString::fromStdString(kLong35)});
+        QCOMPARE(Listed(dlg), QStringList{QString::fromStdString(kLong30)});
         QCOMPARE(RosterBytes::Read(), (Recs{{kLong30, 0}}));
+    }
+
+    // A long name and its first 30 characters are one player: listed once, stored once,
+    // and removing it leaves neither, in the list or in the roster, then and at the next
+    // start.
+    void longNameAndItsStartAreOnePlayer_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("left");
+        const QString long35 = QString::fromStdString(kLong35);
+        const QString long30 = QString::fromStdString(kLong30);
+        QTest::newRow("35 first, then its 30") << QStringList{long35, long30} << long30;
+        QTest::newRow("30 first, then 35 starting with it")
+            << QStringList{long30, long35} << long35;
+    }
+    void longNameAndItsStartAreOnePlayer() {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, left);
+        RosterBytes::Write({{"Anna", 3}});
+        const auto agree = [](TfrmPlayerEntry &dlg, const Recs &recs) {
+            QStringList stored;
+            for (const Rec &r : recs) {
+                stored << QString::fromLatin1(r.first.data(),
+                                              static_cast<qsizetype>(r.first.size()));
+            }
+            return Listed(dlg) == stored;
+        };
+        {
+            TfrmPlayerEntry dlg;
+            QVERIFY(ShowActive(dlg));
+            for (const QString &name : typed) {
+                Edit(dlg)->setText(name);
+                Click(dlg, "btnAddToList");
+            }
+            QCOMPARE(RosterBytes::Read(), (Recs{{"Anna", 3}, {kLong30, 0}}));
+            QVERIFY(agree(dlg, RosterBytes::Read()));
+            QCOMPARE(Edit(dlg)->text(), left); // the second one was already listed
+            PickRows(dlg, {1});
+            Click(dlg, "btnRemove");
+            QCOMPARE(RosterBytes::Read(), (Recs{{"Anna", 3}}));
+            QVERIFY(agree(dlg, RosterBytes::Read()));
+        }
+        TfrmPlayerEntry again;
+        QCOMPARE(Listed(again), QStringList{"Anna"});
+        QVERIFY(agree(again, RosterBytes::Read()));
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // Enter and the keypad's Enter press the button that has the focus, and only that
+    // one: no button is a default that Enter elsewhere would press.
+    void enterPressesFocusedButtonOnly_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("pressed");
+        const struct {
+            const char *Focus;
+            const char *Pressed;
+        } cases[] = {{"btnAddToList", "btnAddToList"},
+                     {"btnClearAll", "btnClearAll"},
+                     {"btnRemove", "btnRemove"},
+                     {"btnDone", "btnDone"},
+                     {"edtNameEntry", ""},
+                     {"lstCurrentPlayers", ""}};
+        for (const auto &c : cases) {
+            QTest::addRow("%s, Return", c.Focus)
+                << c.Focus << int(Qt::Key_Return) << int(Qt::NoModifier) << c.Pressed;
+            QTest::addRow("%s, keypad Enter", c.Focus)
+                << c.Focus << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << c.Pressed;
+        }
+    }
+    void enterPressesFocusedButtonOnly() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, pressed);
+        RosterBytes::Write(kFive);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        QStringList clicked;
+        for (QPushButton *button : dlg.findChildren<QPushButton *>()) {
+            connect(button, &QPushButton::clicked, this,
+                    [&clicked, button] { clicked << button->objectName(); });
+        }
+        Edit(dlg)->setText(QStringLiteral("Bob"));
+        PickRows(dlg, {1});
+        auto *target = dlg.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked, pressed.isEmpty() ? QStringList{} : QStringList{pressed});
+        QCOMPARE(dlg.isVisible(), pressed != QLatin1String("btnDone"));
     }
 
     void clearAll() {
@@ -394,14 +543,14 @@ private Q_SLOTS:
         QFETCH(Names, picked);
         RosterBytes::Write(kFive);
         TfrmPlayerEntry dlg;
-        Edit(dlg)->setText(QString::fromStdString(kLong35));
-        Click(dlg, "btnAddToList");
         int enabled = 0;
         dlg.SetRollEnabler([&enabled] { ++enabled; });
         Random::Seed(42);
         const auto fixed = Draws();
         Random::Seed(42);
         QTimer::singleShot(0, [&] {
+            Edit(dlg)->setText(QString::fromStdString(kLong35));
+            Click(dlg, "btnAddToList");
             PickRows(dlg, clicks);
             Click(dlg, "btnDone");
         });
@@ -490,5 +639,20 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPlayerForm)
+// The dialog is checked at its designed place, so the offscreen screen is made large
+// enough for it (its default of 800 x 600 is not).
+int main(int argc, char **argv) {
+    QTemporaryFile screens;
+    if (!screens.open()) {
+        return 1;
+    }
+    screens.write(R"({"screens": [{"name": "Test", "x": 0, "y": 0, "width": 1280,
+                     "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestPlayerForm test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_playerform.moc"

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,20 +20,33 @@ Q_DECLARE_METATYPE(Recs)
 
 namespace {
 
-QTableWidget *Grid(TfrmPlayerScores &dlg) {
-    return dlg.findChild<QTableWidget *>(QStringLiteral("sgScores"));
+QTableView *Grid(TfrmPlayerScores &dlg) {
+    return dlg.findChild<QTableView *>(QStringLiteral("sgScores"));
 }
 
 QString Cell(TfrmPlayerScores &dlg, int col, int row) {
-    const QTableWidgetItem *item = Grid(dlg)->item(row, col);
-    return item == nullptr ? QString() : item->text();
+    return dlg.Cell(col, row);
 }
 
-// The grid as rows of "name|score", the header row included.
+// The grid as rows of "name|score", the header row included, read from the dialog, so
+// that it works before the dialog has first been shown. Once it has, the view must show
+// the same: its header the header row, its rows the records.
 QStringList Rows(TfrmPlayerScores &dlg) {
     QStringList rows;
-    for (int r = 0; r < Grid(dlg)->rowCount(); ++r) {
+    for (int r = 0; r < dlg.RowCount(); ++r) {
         rows << Cell(dlg, 0, r) + QLatin1Char('|') + Cell(dlg, 1, r);
+    }
+    if (QTableView *grid = Grid(dlg)) {
+        const QAbstractItemModel *m = grid->model();
+        QStringList shown{m->headerData(0, Qt::Horizontal).toString() + QLatin1Char('|') +
+                          m->headerData(1, Qt::Horizontal).toString()};
+        for (int r = 0; r < m->rowCount(); ++r) {
+            shown << m->index(r, 0).data().toString() + QLatin1Char('|') +
+                         m->index(r, 1).data().toString();
+        }
+        if (shown != rows) {
+            return QStringList{QStringLiteral("view shows: ") + shown.join(QLatin1Char(','))};
+        }
     }
     return rows;
 }
@@ -68,10 +81,18 @@ private Q_SLOTS:
         RosterBytes::Write(roster);
         TfrmPlayerScores dlg;
         QCOMPARE(Rows(dlg), rows);
-        QCOMPARE(Grid(dlg)->columnCount(), 2);
+        QCOMPARE(dlg.ColumnWidth(0), 100);
+        QCOMPARE(dlg.ColumnWidth(1), 64);
+        QCOMPARE(Messages, QStringList{});
+        // Its controls wait for the first showing, which shows the same.
+        QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
+        dlg.show();
+        QCOMPARE(Rows(dlg), rows);
+        QCOMPARE(Grid(dlg)->model()->columnCount(), 2);
         QCOMPARE(Grid(dlg)->columnWidth(0), 100);
         QCOMPARE(Grid(dlg)->columnWidth(1), 64);
-        QCOMPARE(Grid(dlg)->rowHeight(Grid(dlg)->rowCount() - 1), 24);
+        QCOMPARE(Grid(dlg)->horizontalHeader()->height(), 24);
+        QCOMPARE(Grid(dlg)->rowHeight(Grid(dlg)->model()->rowCount() - 1), 24);
         QCOMPARE(Messages, QStringList{});
     }
 
@@ -79,12 +100,13 @@ private Q_SLOTS:
         TfrmPlayerScores dlg;
         QCOMPARE(Messages, QStringList{"File not found"});
         QCOMPARE(Rows(dlg), (QStringList{"|", "|"}));
-        QCOMPARE(Grid(dlg)->columnWidth(0), 64);
+        QCOMPARE(dlg.ColumnWidth(0), 64);
     }
 
     void layout() {
         RosterBytes::Write({});
         TfrmPlayerScores dlg;
+        dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Player Scores"));
         QCOMPARE(dlg.minimumSize(), QSize(186, 309));
         QCOMPARE(dlg.maximumSize(), QSize(186, 309));
@@ -143,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}, {"Emil", 5}});
         TfrmPlayerScores dlg;
-        QCOMPARE(Grid(dlg)->rowCount(), 6);
+        QCOMPARE(dlg.RowCount(), 6);
         RecordFaults::SetBufferRecords(static_cast<std::size_t>(bufferRecords));
         FailRead(failingRead, EIO);
         QTimer::singleShot(0, [&] { dlg.close(); });
@@ -162,10 +184,49 @@ private Q_SLOTS:
         TfrmPlayerScores dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QCOMPARE(Grid(dlg)->rowCount(), 21);
+        QCOMPARE(dlg.RowCount(), 21);
         QCOMPARE(Cell(dlg, 0, 20), QStringLiteral("P19"));
         QVERIFY(Grid(dlg)->verticalScrollBar()->isVisible());
         QVERIFY(Grid(dlg)->verticalScrollBar()->maximum() > 0);
+    }
+
+    // However far the table scrolls, its header row stays at its top in view, with the
+    // records below it.
+    void headerRowStaysInView_data() {
+        QTest::addColumn<bool>("toBottom");
+        QTest::newRow("at the top") << false;
+        QTest::newRow("scrolled to the bottom") << true;
+    }
+    void headerRowStaysInView() {
+        QFETCH(bool, toBottom);
+        Recs roster;
+        for (int i = 0; i < 30; ++i) {
+            roster.emplace_back("P" + std::to_string(i), i);
+        }
+        RosterBytes::Write(roster);
+        TfrmPlayerScores dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTableView *grid = Grid(dlg);
+        if (toBottom) {
+            grid->scrollToBottom();
+            QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+            QVERIFY(grid->verticalScrollBar()->maximum() > 0);
+        }
+        QCoreApplication::processEvents();
+        const QHeaderView *header = grid->horizontalHeader();
+        QVERIFY(header->isVisibleTo(&dlg));
+        QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Player"));
+        QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("High"));
+        QVERIFY(header->geometry().top() <= grid->frameWidth());
+        QVERIFY(header->geometry().bottom() < grid->viewport()->geometry().top());
+        // The record seen at the top of the rows is the first when not scrolled, a
+        // later one when scrolled to the bottom, where the last one is seen too.
+        const int topRow = grid->rowAt(0);
+        QCOMPARE(topRow > 0, toBottom);
+        const QRect last = grid->visualRect(grid->model()->index(29, 0));
+        QCOMPARE(grid->viewport()->rect().contains(last), toBottom);
     }
 
     void escapeDoesNotClose() {

@@ -30,7 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -330,7 +330,7 @@ private:
     void CheckWhileDialogOpen();
     void Fail(const QString &what);
     void Snapshot();
-    QListWidget *List() const;
+    QListView *List() const;
 
     QTimer Driver;
     bool IsReady = false;
@@ -399,8 +399,8 @@ TSoakRun::~TSoakRun() {
     TearDown();
 }
 
-QListWidget *TSoakRun::List() const {
-    return Players->findChild<QListWidget *>(QStringLiteral("lstCurrentPlayers"));
+QListView *TSoakRun::List() const {
+    return Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
 }
 
 void TSoakRun::Fail(const QString &what) {
@@ -593,12 +593,13 @@ void TSoakRun::DoDialogOp() {
         return;
     }
     const TDialogOp op = PendingOps[NextOp++];
-    QListWidget *list = List();
+    QListView *list = List();
+    const int count = list->model()->rowCount();
     switch (op.Kind) {
     case TDialogKind::Add: {
         QStringList listed;
-        for (int i = 0; i < list->count(); ++i) {
-            listed << list->item(i)->text();
+        for (int i = 0; i < count; ++i) {
+            listed << list->model()->index(i, 0).data().toString();
         }
         auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         entry->setText(NameOfKind(op.A, op.B, listed));
@@ -607,14 +608,14 @@ void TSoakRun::DoDialogOp() {
         break;
     }
     case TDialogKind::Click:
-        if (list->count() > 0) {
-            QListWidgetItem *item = list->item(op.A % list->count());
-            list->scrollToItem(item);
+        if (count > 0) {
+            const QModelIndex item = list->model()->index(op.A % count, 0);
+            list->scrollTo(item);
             const Qt::KeyboardModifiers mod = op.B == 1   ? Qt::ControlModifier
                                               : op.B == 2 ? Qt::ShiftModifier
                                                           : Qt::NoModifier;
             QTest::mouseClick(list->viewport(), Qt::LeftButton, mod,
-                              list->visualItemRect(item).center());
+                              list->visualRect(item).center());
         }
         break;
     case TDialogKind::ClearAll:
@@ -926,11 +927,8 @@ void TSoakRun::Check(const QString &where) {
             records.emplace_back(recName, rec.HighScore);
         }
         std::set<std::string> listed;
-        QListWidget *list = List();
-        for (int i = 0; i < list->count(); ++i) {
-            const QByteArray b = list->item(i)->data(Qt::UserRole).toByteArray();
-            listed.insert(
-                std::string(b.constData(), static_cast<std::size_t>(b.size())).substr(0, 30));
+        for (const std::string &name : Players->ListedNames()) {
+            listed.insert(name.substr(0, 30));
         }
         if (stored != listed) {
             fail(QStringLiteral("the roster holds %1 names, the list %2")
@@ -1167,19 +1165,18 @@ void TestSoak::shrunkStorms_data() {
                                                               Act(TKind::Tick)}
                                                     << 0 << true;
 
-    // Two names alike in their first 30 characters make two cards of the same name: the
-    // first card that beats the record sets the high score.
+    // Two names alike in their first 30 characters are one player: the second is not
+    // added, and the game has one card of that name, whose total sets the high score.
     TStorm twins{soundOff, NewGameWith({{TDialogKind::Add, 7, 0},
                                         {TDialogKind::Add, 7, 1},
                                         {TDialogKind::Click, 0, 0},
-                                        {TDialogKind::Click, 1, 1},
                                         done})};
     for (int turn = 0; turn < 13; ++turn) {
         twins.push_back(Act(TKind::PlayTurn, 2, 0, 1));
-        twins.push_back(Act(TKind::PlayTurn, 0, 12, 1));
     }
     twins.push_back(NewGameWith({done}));
-    QTest::newRow("two cards of one name to the end, then New Game") << twins << 1 << false;
+    QTest::newRow("a long name and its like are one player, to the end, then New Game")
+        << twins << 1 << false;
 
     TStorm solo{soundOff, NewGameWith({addP0, {TDialogKind::Add, 3, 0}, pickFirst, done})};
     AddWholeCard(solo);
