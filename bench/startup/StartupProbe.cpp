@@ -87,12 +87,17 @@ void Close(xcb_connection_t *c, xcb_window_t w) {
 // Which pixels of one window, in root coordinates, have been drawn since it was mapped.
 class Coverage {
 public:
+    explicit Coverage(int screenWidth, int screenHeight)
+        : screenWidth_(screenWidth), screenHeight_(screenHeight) {}
+
+    // Starts over for a window at this place. Only its part on the screen can be
+    // drawn, so only that part is waited for.
     void Reset(int x, int y, int width, int height) {
-        x_ = x;
-        y_ = y;
-        width_ = width;
-        height_ = height;
-        drawn_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        x_ = std::max(x, 0);
+        y_ = std::max(y, 0);
+        width_ = std::max(std::min(x + width, screenWidth_) - x_, 0);
+        height_ = std::max(std::min(y + height, screenHeight_) - y_, 0);
+        drawn_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
         left_ = static_cast<long>(drawn_.size());
     }
 
@@ -118,6 +123,8 @@ public:
     bool Full() const { return !drawn_.empty() && left_ == 0; }
 
 private:
+    int screenWidth_;
+    int screenHeight_;
     int x_ = 0;
     int y_ = 0;
     int width_ = 0;
@@ -164,7 +171,8 @@ int main(int argc, char **argv) {
         nullptr));
     const std::uint8_t damageNotify = damageExt->first_event + XCB_DAMAGE_NOTIFY;
 
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t root = screen->root;
     const xcb_atom_t netName = Atom(c, "_NET_WM_NAME");
     // Every top-level window's mapping and move is reported to whoever watches the root.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -196,7 +204,7 @@ int main(int argc, char **argv) {
     }
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    Coverage coverage;
+    Coverage coverage(screen->width_in_pixels, screen->height_in_pixels);
     double mapped = -1;
     double shown = -1;
     bool ended = false;
