@@ -23,7 +23,8 @@
 #
 # Environment: QUINTARO_BENCH_SIZES (default "10000 100000 1000000"; empty skips the
 # second table), QUINTARO_BENCH_DISPLAY (an X display number to use instead of the
-# first free one). Missing Xvfb or dbus-run-session skips the benchmark (status 0).
+# first free one), QUINTARO_BENCH_GAME_DIR (the folder of the game and its pictures and
+# cues, to measure another build of the game against the same reference windows). Missing Xvfb or dbus-run-session skips the benchmark (status 0).
 # Measure a Release build:
 #   cmake --preset release && cmake --build --preset release -j4 --target bench_startup
 set -euo pipefail
@@ -31,6 +32,7 @@ set -euo pipefail
 build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-15}
 bin=$(cd "$build" && pwd)/bin
+game_bin=${QUINTARO_BENCH_GAME_DIR:-$bin}
 probe="$bin/quintaro_startup_probe"
 cap=${QUINTARO_BENCH_CAP:-120}
 sizes=${QUINTARO_BENCH_SIZES-10000 100000 1000000}
@@ -41,7 +43,7 @@ for tool in Xvfb dbus-run-session; do
         exit 0
     fi
 done
-for p in "$bin/quintaro" "$bin/quintaro_bare_window" "$bin/quintaro_floor_window" "$probe" \
+for p in "$game_bin/quintaro" "$bin/quintaro_bare_window" "$bin/quintaro_floor_window" "$probe" \
     "$bin/quintaro_roster_file"; do
     [ -x "$p" ] || { echo "missing $p: build the target bench_startup_programs" >&2; exit 2; }
 done
@@ -62,8 +64,8 @@ trap cleanup EXIT
 mkdir "$work/game" "$work/empty" "$work/runtime" "$work/roster"
 chmod 700 "$work/runtime"
 for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav; do
-    cp "$bin/$f" "$work/game/"
-    cp "$bin/$f" "$work/roster/"
+    cp "$game_bin/$f" "$work/game/"
+    cp "$game_bin/$f" "$work/roster/"
 done
 
 if [ -n "${QUINTARO_BENCH_DISPLAY:-}" ]; then
@@ -99,7 +101,7 @@ measure() {
         exit 1
     fi
 }
-game() { measure "$1" Quintaro "$2" "$bin/quintaro"; }
+game() { measure "$1" Quintaro "$2" "$game_bin/quintaro"; }
 floor() { measure "$1" "Floor window" "$work/empty" "$bin/quintaro_floor_window"; }
 bare() { measure "$1" "Bare window" "$work/empty" "$bin/quintaro_bare_window"; }
 
