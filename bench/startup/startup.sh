@@ -84,9 +84,13 @@ else
         sleep 0.1
     done
 fi
-kill -0 "$xvfb_pid" 2>/dev/null && [ -s "$work/display" ] ||
-    { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+if ! kill -0 "$xvfb_pid" 2>/dev/null || [ ! -s "$work/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 unset WAYLAND_DISPLAY
 
