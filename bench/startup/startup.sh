@@ -12,7 +12,7 @@
 #    peak resident memory. The floor window has the game's size, place, background and
 #    four menus and nothing else: the game's first frame at its least. The bare window
 #    has only the size, place and background; it shows no text and so never loads a
-#    font. RUNS rounds (default 15), each program once a round in a rotating order,
+#    font. RUNS rounds (default 31), each program once a round in a rotating order,
 #    after one unmeasured run each; printed are the medians and the medians of the
 #    ratios within a round, against the goals of 1.1x the floor.
 # 2. The game's start-up with 0, 10^4, 10^5 and 10^6 records in PlayRec.inf, each size
@@ -30,7 +30,7 @@
 set -euo pipefail
 
 build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
-runs=${2:-15}
+runs=${2:-31}
 bin=$(cd "$build" && pwd)/bin
 game_bin=${QUINTARO_BENCH_GAME_DIR:-$bin}
 probe="$bin/quintaro_startup_probe"
