@@ -24,7 +24,8 @@
 # Environment: QUINTARO_BENCH_SIZES (default "10000 100000 1000000"; empty skips the
 # second table), QUINTARO_BENCH_DISPLAY (an X display number to use instead of the
 # first free one), QUINTARO_BENCH_GAME_DIR (the folder of the game and its pictures and
-# cues, to measure another build of the game against the same reference windows). Missing Xvfb or dbus-run-session skips the benchmark (status 0).
+# cues, to measure another build of the game against the same reference windows).
+# Missing Xvfb or dbus-run-session skips the benchmark (status 0).
 # Measure a Release build:
 #   cmake --preset release && cmake --build --preset release -j4 --target bench_startup
 set -euo pipefail
@@ -32,7 +33,7 @@ set -euo pipefail
 build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-31}
 bin=$(cd "$build" && pwd)/bin
-game_bin=${QUINTARO_BENCH_GAME_DIR:-$bin}
+game_bin=$(cd "${QUINTARO_BENCH_GAME_DIR:-$bin}" && pwd)
 probe="$bin/quintaro_startup_probe"
 cap=${QUINTARO_BENCH_CAP:-120}
 sizes=${QUINTARO_BENCH_SIZES-10000 100000 1000000}
