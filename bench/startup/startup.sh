@@ -60,13 +60,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The game plays in a folder of its own with its pictures and cues, as it does for a
-# player; the reference windows run in an empty one.
+# The game plays in a folder of its own with all its pictures and cues, as it does for
+# a player; the reference windows run in an empty one.
 mkdir "$work/game" "$work/empty" "$work/runtime" "$work/roster"
 chmod 700 "$work/runtime"
-for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav; do
-    cp "$game_bin/$f" "$work/game/"
-    cp "$game_bin/$f" "$work/roster/"
+for f in "$game_bin"/face*.bmp "$game_bin"/*.wav; do
+    cp "$f" "$work/game/"
+    cp "$f" "$work/roster/"
 done
 
 if [ -n "${QUINTARO_BENCH_DISPLAY:-}" ]; then
