@@ -55,7 +55,10 @@ fi
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
-    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,22 +72,16 @@ for f in "$game_bin"/face*.bmp "$game_bin"/*.wav; do
     cp "$f" "$work/roster/"
 done
 
-if [ -n "${QUINTARO_BENCH_DISPLAY:-}" ]; then
-    Xvfb ":${QUINTARO_BENCH_DISPLAY#:}" -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -S "/tmp/.X11-unix/X${QUINTARO_BENCH_DISPLAY#:}" ] && break
-        sleep 0.1
-    done
-    echo "${QUINTARO_BENCH_DISPLAY#:}" >"$work/display"
-else
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$work/display" ] && break
-        sleep 0.1
-    done
-fi
+# Xvfb writes the display number once it accepts clients.
+display_arg=()
+[ -z "${QUINTARO_BENCH_DISPLAY:-}" ] || display_arg=(":${QUINTARO_BENCH_DISPLAY#:}")
+Xvfb "${display_arg[@]}" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+    sleep 0.1
+done
 if ! kill -0 "$xvfb_pid" 2>/dev/null || [ ! -s "$work/display" ]; then
     echo "Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
