@@ -59,6 +59,7 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
+    [ -z "${QUINTARO_BENCH_KEEP:-}" ] || cp -r "$work" "$QUINTARO_BENCH_KEEP"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,10 +73,12 @@ for f in "$game_bin"/face*.bmp "$game_bin"/*.wav; do
     cp "$f" "$work/roster/"
 done
 
-# Xvfb writes the display number once it accepts clients.
+# Xvfb writes the display number once it accepts clients. It must not reset when the
+# last client leaves, as it does between two runs: a run starting during the reset
+# could not connect.
 display_arg=()
 [ -z "${QUINTARO_BENCH_DISPLAY:-}" ] || display_arg=(":${QUINTARO_BENCH_DISPLAY#:}")
-Xvfb "${display_arg[@]}" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+Xvfb "${display_arg[@]}" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
     3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
