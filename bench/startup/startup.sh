@@ -17,8 +17,9 @@
 #    ratios within a round, against the goals of 1.1x the floor.
 # 2. The game's start-up with 0, 10^4, 10^5 and 10^6 records in PlayRec.inf, each size
 #    in alternation with the empty roster, and the extra cost of each size over it. The
-#    goal: the extra cost at 10^6 at most 15x that at 10^5 (linear is 10x). A start that
-#    shows no frame within the cap (QUINTARO_BENCH_CAP seconds, default 120) is
+#    goal: the extra cost at 10^6 at most 15x that at 10^5 (linear is 10x). Five rounds
+#    a size, or where a start takes over 2 s three, and one at 10^6 records. A start
+#    that shows no frame within the cap (QUINTARO_BENCH_CAP seconds, default 120) is
 #    killed and shown as "> cap".
 #
 # Environment: QUINTARO_BENCH_SIZES (default "10000 100000 1000000"; empty skips the
@@ -179,17 +180,19 @@ line() { # records rounds file_with_size file_empty
 }
 : >"$work/empty-all.txt"
 for size in $sizes; do
-    # Fewer rounds where each start takes long: the empty roster beside it stays the
-    # same few tens of milliseconds.
-    if [ "$size" -ge 1000000 ]; then n=1; elif [ "$size" -ge 100000 ]; then n=3; else n=5; fi
     "$bin/quintaro_roster_file" "$size" "$work/roster/PlayRec.inf.$size"
     : >"$work/empty-$size.txt"
     : >"$work/size-$size.txt"
-    for _ in $(seq "$n"); do
+    n=5
+    for ((round = 1; round <= n; ++round)); do
         : >"$work/roster/PlayRec.inf"
         game "$work/empty-$size.txt" "$work/roster"
         cp "$work/roster/PlayRec.inf.$size" "$work/roster/PlayRec.inf"
         game "$work/size-$size.txt" "$work/roster"
+        # Fewer rounds where a start takes seconds: one at 10^6 records, three below.
+        if [ "$round" -eq 1 ] && awk '{ exit !($1 == "-" || $1 > 2000) }' "$work/size-$size.txt"; then
+            if [ "$size" -ge 1000000 ]; then n=1; else n=3; fi
+        fi
     done
     rm -f "$work/roster/PlayRec.inf.$size"
     cat "$work/empty-$size.txt" >>"$work/empty-all.txt"
