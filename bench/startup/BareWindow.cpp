@@ -1,7 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
-// The floor of the start-up benchmark: the least a Qt Widgets program can do to put a
-// window of the game's size on the screen.
+// A reference of the start-up benchmark: a window of the game's size, place and
+// background with nothing on it. It draws no text, so it never loads a font; it is the
+// least a Qt Widgets program does to put that frame on the screen.
 #include "WindowPlace.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare window"));
+    window.setCentralWidget(GreenArea(&window));
     window.move(kLeft, kTop);
     window.resize(kWidth, kHeight);
     window.show();
