@@ -13,6 +13,7 @@ namespace FocusMarks {
 namespace {
 
 constexpr int kWidth = 2;
+constexpr int kRoomyHeight = 24;
 
 // The application's style, with the strong mark drawn over focused buttons.
 class TFocusStyle : public QProxyStyle {
@@ -23,7 +24,10 @@ public:
                      const QWidget *widget) const override {
         QProxyStyle::drawControl(element, option, painter, widget);
         if (element == CE_PushButton) {
-            Mark(option, painter, option->rect.adjusted(3, 3, -3, -3));
+            // Inside the bevel where there is room; on a low button (the player dialog's
+            // are 18 pixels high) at its edge, clear of the caption.
+            const int inset = option->rect.height() >= kRoomyHeight ? 3 : 1;
+            Mark(option, painter, option->rect.adjusted(inset, inset, -inset, -inset));
         }
     }
 
