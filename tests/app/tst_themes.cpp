@@ -35,6 +35,7 @@ const QString kFusionDark = QStringLiteral("fusion-dark");
 const QString kGtkDark = QStringLiteral("gtk3-adwaita-dark");
 
 const QString kMain = QStringLiteral("main window");
+const QString kMainRollsUsed = QStringLiteral("main window, rolls used up");
 const QString kPlayers = QStringLiteral("player dialog");
 const QString kScores = QStringLiteral("high-score table");
 const QString kAbout = QStringLiteral("About");
@@ -185,6 +186,15 @@ void TContrastChild::everyWindow() {
         if (!Win->HasRolledThisTurn()) {
             GameScene::Roll(*Win);
         }
+        if (player == 0 && free[player].size() == 6) {
+            // All three rolls used: the Roll button is disabled and reads "Have To Score".
+            for (int click = 0; click < 8 && Win->RollButton()->isEnabled(); ++click) {
+                GameScene::Roll(*Win);
+            }
+            QVERIFY(!Win->RollButton()->isEnabled());
+            QTest::qWait(20);
+            Report(kMainRollsUsed, *Win);
+        }
         if (player == 2 && free[player].empty()) {
             ReportNextBox(this, kGameOver, &overSeen);
         }
@@ -323,7 +333,8 @@ void TestThemes::everyTextReadable_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("window");
     for (const QString &theme : {kDefault, kFusionDark, kGtkDark}) {
-        for (const QString &window : {kMain, kPlayers, kScores, kAbout, kGameOver, kError}) {
+        for (const QString &window :
+             {kMain, kMainRollsUsed, kPlayers, kScores, kAbout, kGameOver, kError}) {
             QTest::newRow(qPrintable(theme + QLatin1Char('/') + window)) << theme << window;
         }
     }
