@@ -127,6 +127,10 @@ void TContrastChild::everyWindow() {
     bool listed = false;
     GameScene::NewGame(*Win, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cyd")},
                        [&listed](QWidget &dialog) {
+                           // A name typed but not added yet, so the edit box shows a text.
+                           auto *entry = dialog.findChild<QLineEdit *>();
+                           QVERIFY(entry);
+                           entry->setText(QStringLiteral("Dee"));
                            Report(kPlayers, dialog);
                            listed = true;
                        });
