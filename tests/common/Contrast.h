@@ -116,12 +116,13 @@ inline QRect TextBox(const QFontMetrics &metrics, const QRect &area, int flags,
     return laid.adjusted(-1, -1, 1, 1) & area;
 }
 
+inline QString Name(const QWidget &widget) {
+    return widget.objectName().isEmpty() ? QString::fromLatin1(widget.metaObject()->className())
+                                         : widget.objectName();
+}
+
 inline QString Describe(const QWidget &widget, const QString &text) {
-    QString name = widget.objectName();
-    if (name.isEmpty()) {
-        name = QString::fromLatin1(widget.metaObject()->className());
-    }
-    return name + QStringLiteral(" \"") + text + QLatin1Char('"');
+    return Name(widget) + QStringLiteral(" \"") + text + QLatin1Char('"');
 }
 
 inline void ItemTexts(const QAbstractItemView &view, const QWidget &window, const QString &owner,
@@ -206,7 +207,7 @@ inline std::vector<TText> Texts(const QWidget &window) {
             texts.push_back(
                 {Detail::Describe(*edit, edit->text()), box.translated(origin), enabled});
         } else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
-            Detail::ItemTexts(*view, window, Detail::Describe(*view, QString()).chopped(3), texts);
+            Detail::ItemTexts(*view, window, Detail::Name(*view), texts);
         } else if (const auto *menu = qobject_cast<const QMenuBar *>(widget)) {
             for (QAction *action : menu->actions()) {
                 const QString text = Detail::Plain(action->text());
