@@ -109,10 +109,11 @@ void TPlacesChild::everyWindow() {
     });
     QVERIFY(listed);
 
-    for (const auto &[action, name] :
-         {std::pair{Win->AboutAction(), kAbout}, std::pair{Win->ScoresAction(), kScores}}) {
+    for (const auto &[action, name] : {std::pair{GameScene::AboutAction(*Win), kAbout},
+                                       std::pair{GameScene::ScoresAction(*Win), kScores}}) {
         bool seen = false;
         ReportNextModal(this, name, &seen);
+        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
         action->trigger();
         QVERIFY2(seen, qPrintable(name));
     }

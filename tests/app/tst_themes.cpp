@@ -139,11 +139,11 @@ void TContrastChild::everyWindow() {
     // Mid-game: Ann has scored, Bob has rolled and saved a die, the browser shows a
     // player, and the upper sum's row is selected, so that a selected cell holds a text.
     GameScene::Roll(*Win);
-    QTest::mouseClick(Win->Die(1), Qt::LeftButton);
+    QTest::mouseClick(GameScene::Die(*Win, 1), Qt::LeftButton);
     GameScene::Score(*Win, 1);
     GameScene::Roll(*Win);
-    QTest::mouseClick(Win->Die(2), Qt::LeftButton);
-    QTest::mouseClick(Win->SpinDownButton(), Qt::LeftButton);
+    QTest::mouseClick(GameScene::Die(*Win, 2), Qt::LeftButton);
+    QTest::mouseClick(GameScene::Arrow(*Win, Qt::DownArrow), Qt::LeftButton);
     GameScene::SelectRow(*Win, RowTable::kUpperSum);
     QCOMPARE(Win->GetCurPlayer(), 1);
     QTest::qWait(20);
@@ -152,8 +152,8 @@ void TContrastChild::everyWindow() {
     // The table reads the roster when it is made: now it holds the three names.
     Scores = std::make_unique<TfrmPlayerScores>();
     Win->SetDialogs(Players.get(), About.get(), Scores.get());
-    for (const auto &[action, window] :
-         {std::pair{Win->ScoresAction(), kScores}, std::pair{Win->AboutAction(), kAbout}}) {
+    for (const auto &[action, window] : {std::pair{GameScene::ScoresAction(*Win), kScores},
+                                         std::pair{GameScene::AboutAction(*Win), kAbout}}) {
         bool seen = false;
         GameScene::OnNextModal(this, [&seen, name = window](QWidget &dialog) {
             QTest::qWait(20);
@@ -161,6 +161,7 @@ void TContrastChild::everyWindow() {
             seen = true;
             dialog.close();
         });
+        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + window));
         action->trigger();
         QVERIFY2(seen, qPrintable(window));
     }
@@ -192,10 +193,10 @@ void TContrastChild::everyWindow() {
         }
         if (player == 0 && free[player].size() == 6) {
             // All three rolls used: the Roll button is disabled and reads "Have To Score".
-            for (int click = 0; click < 8 && Win->RollButton()->isEnabled(); ++click) {
+            for (int click = 0; click < 8 && GameScene::RollButton(*Win)->isEnabled(); ++click) {
                 GameScene::Roll(*Win);
             }
-            QVERIFY(!Win->RollButton()->isEnabled());
+            QVERIFY(!GameScene::RollButton(*Win)->isEnabled());
             QTest::qWait(20);
             Report(kMainRollsUsed, *Win);
         }

@@ -5,7 +5,6 @@
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "Random.h"
-#include "SoundCues.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -16,12 +15,77 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 
 // A game played through the real controls, as a player plays it, so that the windows
 // can be looked at mid-game and at its end.
 namespace GameScene {
+
+// The window's controls are looked up by their names in the game where they carry them,
+// else by their kind, so that the scene does not depend on accessors of the window.
+template <typename T>
+T *Named(const QWidget &win, const QString &name, const std::function<bool(T *)> &fits = {}) {
+    if (T *found = win.findChild<T *>(name)) {
+        return found;
+    }
+    for (T *each : win.findChildren<T *>()) {
+        if (fits && fits(each)) {
+            return each;
+        }
+    }
+    return nullptr;
+}
+
+// A menu command by its name, else by its caption.
+inline QAction *Action(const QWidget &win, const QString &name, const QString &caption) {
+    return Named<QAction>(win, name, [caption](QAction *a) { return a->text() == caption; });
+}
+
+inline QAction *NewGameAction(const QWidget &win) {
+    return Action(win, QStringLiteral("NewGame1"), QStringLiteral("&New Game"));
+}
+inline QAction *AboutAction(const QWidget &win) {
+    return Action(win, QStringLiteral("miHelpAbout"), QStringLiteral("&About..."));
+}
+inline QAction *ScoresAction(const QWidget &win) {
+    return Action(win, QStringLiteral("miScoresDisplay"), QStringLiteral("Display"));
+}
+
+// The Roll button: the window's one push button that is not a die.
+inline QPushButton *RollButton(const QWidget &win) {
+    return Named<QPushButton>(win, QStringLiteral("btnRoll"),
+                              [](QPushButton *b) { return qobject_cast<TDie *>(b) == nullptr; });
+}
+
+// Die 1 to 5, top to bottom.
+inline TDie *Die(const QWidget &win, int i) {
+    if (TDie *named = win.findChild<TDie *>(QStringLiteral("Dice%1").arg(i))) {
+        return named;
+    }
+    QList<TDie *> dice = win.findChildren<TDie *>();
+    std::sort(dice.begin(), dice.end(), [](TDie *a, TDie *b) { return a->y() < b->y(); });
+    return i >= 1 && i <= dice.size() ? dice[i - 1] : nullptr;
+}
+
+inline TStringGrid *Grid(const QWidget &win) {
+    return win.findChild<TStringGrid *>();
+}
+
+// The player browser's up or down arrow.
+inline QToolButton *Arrow(const QWidget &win, Qt::ArrowType arrow) {
+    return Named<QToolButton>(
+        win, arrow == Qt::UpArrow ? QStringLiteral("sbRollUp") : QStringLiteral("sbRollDown"),
+        [arrow](QToolButton *b) { return b->arrowType() == arrow; });
+}
+
+// The two-second pause between turns.
+inline QTimer *TurnTimer(const QWidget &win) {
+    return Named<QTimer>(win, QStringLiteral("Timer1"),
+                         [](QTimer *t) { return t->interval() == 2000; });
+}
 
 // Runs `act` on the next modal window once it is up (with its widgets built and laid
 // out), from inside its own event loop.
@@ -47,7 +111,8 @@ inline void ClickItem(QListWidget &list, int row, Qt::KeyboardModifiers modifier
 }
 
 // File, New Game: the names are added in the player dialog and all picked; `listed`
-// sees the dialog once the names stand in its list with the first one selected.
+// sees the dialog once the names stand in its list with the first one selected. Sound
+// is turned off for the game.
 inline void NewGame(TfrmNuboMain &win, const QStringList &names,
                     const std::function<void(QWidget &)> &listed = {}) {
     OnNextModal(&win, [names, listed](QWidget &dialog) {
@@ -70,16 +135,21 @@ inline void NewGame(TfrmNuboMain &win, const QStringList &names,
         }
         QTest::mouseClick(done, Qt::LeftButton);
     });
-    win.NewGameAction()->trigger();
+    QAction *newGame = NewGameAction(win);
+    QVERIFY(newGame);
+    newGame->trigger();
     QCOMPARE(win.CardCount(), names.size());
     Random::Seed(3);
-    if (win.SoundOn()) {
-        win.Sound()->ToggleAction()->trigger();
+    if (QAction *soundOff =
+            Action(win, QStringLiteral("miToggleSound"), QStringLiteral("Turn Off"));
+        soundOff && soundOff->text() == QLatin1String("Turn Off")) {
+        soundOff->trigger();
     }
 }
 
 inline void SelectRow(TfrmNuboMain &win, int row) {
-    TStringGrid *grid = win.ScoreGrid();
+    TStringGrid *grid = Grid(win);
+    QVERIFY(grid);
     const QModelIndex cell = grid->model()->index(row, 2);
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
@@ -90,14 +160,18 @@ inline void SelectRow(TfrmNuboMain &win, int row) {
 // unless the score ends the game.
 inline void Score(TfrmNuboMain &win, int row) {
     SelectRow(win, row);
-    QTest::keyClick(win.ScoreGrid(), Qt::Key_Return);
-    if (win.IsPauseRunning()) {
-        QMetaObject::invokeMethod(win.TurnTimer(), "timeout", Qt::DirectConnection);
+    QTest::keyClick(Grid(win), Qt::Key_Return);
+    QTimer *pause = TurnTimer(win);
+    QVERIFY(pause);
+    if (pause->isActive()) {
+        QMetaObject::invokeMethod(pause, "timeout", Qt::DirectConnection);
     }
 }
 
 inline void Roll(TfrmNuboMain &win) {
-    QTest::mouseClick(win.RollButton(), Qt::LeftButton);
+    QPushButton *roll = RollButton(win);
+    QVERIFY(roll);
+    QTest::mouseClick(roll, Qt::LeftButton);
 }
 
 } // namespace GameScene

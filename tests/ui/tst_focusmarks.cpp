@@ -134,7 +134,8 @@ void TestFocusMarks::mainWindowControl() {
     QVERIFY(Win->HasRolledThisTurn());
 
     if (control == QLatin1String("grid")) {
-        TStringGrid *grid = Win->ScoreGrid();
+        TStringGrid *grid = GameScene::Grid(*Win);
+        QVERIFY(grid);
         grid->SetCurrentCell(2, 5);
         const QRect cell = grid->visualRect(grid->currentIndex());
         QVERIFY(!cell.isEmpty());
@@ -143,13 +144,13 @@ void TestFocusMarks::mainWindowControl() {
     }
     QWidget *widget = nullptr;
     if (control == QLatin1String("roll")) {
-        widget = Win->RollButton();
+        widget = GameScene::RollButton(*Win);
     } else if (control == QLatin1String("up")) {
-        widget = Win->SpinUpButton();
+        widget = GameScene::Arrow(*Win, Qt::UpArrow);
     } else if (control == QLatin1String("down")) {
-        widget = Win->SpinDownButton();
+        widget = GameScene::Arrow(*Win, Qt::DownArrow);
     } else {
-        widget = Win->Die(control.back().digitValue());
+        widget = GameScene::Die(*Win, control.back().digitValue());
     }
     QVERIFY(widget && widget->isVisible());
     CheckMark(*widget, *widget, widget->rect(), control);
