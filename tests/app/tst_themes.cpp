@@ -17,7 +17,6 @@
 #include "RowTable.h"
 
 #include <QApplication>
-#include <QListWidget>
 #include <QMap>
 #include <QMessageBox>
 #include <QProcessEnvironment>

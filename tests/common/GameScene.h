@@ -10,8 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -99,14 +100,20 @@ inline void OnNextModal(QObject *context, std::function<void(QWidget &)> act) {
         }
         poll->stop();
         poll->deleteLater();
+        const QPointer<QWidget> shown(modal);
         act(*modal);
+        // A check that failed inside leaves the window open: close it, so that the
+        // case ends with that failure instead of waiting for ever.
+        if (QTest::currentTestFailed() && shown && shown->isVisible()) {
+            shown->close();
+        }
     });
     poll->start();
 }
 
 // Clicks a list item, with Ctrl to add it to the selection.
-inline void ClickItem(QListWidget &list, int row, Qt::KeyboardModifiers modifiers) {
-    const QPoint at = list.visualItemRect(list.item(row)).center();
+inline void ClickItem(QListView &list, int row, Qt::KeyboardModifiers modifiers) {
+    const QPoint at = list.visualRect(list.model()->index(row, 0)).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, at);
 }
 
@@ -118,19 +125,19 @@ inline void NewGame(TfrmNuboMain &win, const QStringList &names,
     OnNextModal(&win, [names, listed](QWidget &dialog) {
         auto *entry = dialog.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = dialog.findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = dialog.findChild<QListWidget *>();
+        auto *list = dialog.findChild<QListView *>();
         auto *done = dialog.findChild<QPushButton *>(QStringLiteral("btnDone"));
         QVERIFY(entry && add && list && done);
         for (const QString &name : names) {
             entry->setText(name);
             QTest::mouseClick(add, Qt::LeftButton);
         }
-        QCOMPARE(list->count(), names.size());
+        QCOMPARE(list->model()->rowCount(), names.size());
         ClickItem(*list, 0, Qt::NoModifier);
         if (listed) {
             listed(dialog);
         }
-        for (int i = 1; i < list->count(); ++i) {
+        for (int i = 1; i < list->model()->rowCount(); ++i) {
             ClickItem(*list, i, Qt::ControlModifier);
         }
         QTest::mouseClick(done, Qt::LeftButton);

@@ -14,9 +14,12 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 // A private X screen of a chosen size for one measurement, with a window manager on it
 // when asked, and a way to re-run the test's own program on it as a child that measures
@@ -98,7 +101,13 @@ public:
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        DieWithParent(child);
+        // A group of its own, so that a child that hangs goes with everything it started
+        // (the session bus and what the bus started), none of which may keep the test's
+        // output open; and gone with the test, should the test itself die.
+        child.setChildProcessModifier([] {
+            setsid();
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         const QString self = QCoreApplication::applicationFilePath();
         // Without a session bus each Qt program on X starts one of its own and leaves it.
         const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
@@ -113,7 +122,7 @@ public:
             return {};
         }
         if (!child.waitForFinished(timeoutMs)) {
-            child.kill();
+            ::kill(-static_cast<pid_t>(child.processId()), SIGKILL);
             child.waitForFinished(5000);
             return child.readAllStandardOutput();
         }
