@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QHash>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -167,6 +168,42 @@ inline void ItemTexts(const QAbstractItemView &view, const QWidget &window, cons
     }
 }
 
+// A header's sections: their texts come from the model's header data.
+inline void HeaderTexts(const QHeaderView &header, const QWidget &window,
+                        std::vector<TText> &texts) {
+    const QAbstractItemModel *model = header.model();
+    if (!model) {
+        return;
+    }
+    const QWidget *viewport = header.viewport();
+    const QPoint origin = viewport->mapTo(&window, QPoint(0, 0));
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const Qt::Orientation orientation = header.orientation();
+    for (int section = 0; section < header.count(); ++section) {
+        if (header.isSectionHidden(section)) {
+            continue;
+        }
+        const QString text = model->headerData(section, orientation, Qt::DisplayRole).toString();
+        const int at = header.sectionViewportPosition(section);
+        const int size = header.sectionSize(section);
+        const QRect area = (orientation == Qt::Horizontal ? QRect(at, 0, size, viewport->height())
+                                                          : QRect(0, at, viewport->width(), size)) &
+                           viewport->rect();
+        if (text.isEmpty() || area.width() < 3 || area.height() < 3) {
+            continue;
+        }
+        const QVariant align = model->headerData(section, orientation, Qt::TextAlignmentRole);
+        const int flags = align.isValid() ? align.toInt() : int(header.defaultAlignment());
+        const QRect inner = area.adjusted(1, 1, -1, -1);
+        const QRect box = TextBox(header.fontMetrics(), inner.adjusted(margin, 0, -margin, 0),
+                                  flags | Qt::TextSingleLine, text) &
+                          inner;
+        texts.push_back(
+            {Name(header) + QStringLiteral(" header section %1 \"%2\"").arg(section).arg(text),
+             box.translated(origin), header.isEnabled()});
+    }
+}
+
 } // namespace Detail
 
 // Every text the window shows now, in window coordinates.
@@ -206,6 +243,8 @@ inline std::vector<TText> Texts(const QWidget &window) {
                             inner.height());
             texts.push_back(
                 {Detail::Describe(*edit, edit->text()), box.translated(origin), enabled});
+        } else if (const auto *header = qobject_cast<const QHeaderView *>(widget)) {
+            Detail::HeaderTexts(*header, window, texts);
         } else if (const auto *view = qobject_cast<const QAbstractItemView *>(widget)) {
             Detail::ItemTexts(*view, window, Detail::Name(*view), texts);
         } else if (const auto *menu = qobject_cast<const QMenuBar *>(widget)) {
