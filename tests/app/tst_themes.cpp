@@ -77,11 +77,19 @@ QPalette DarkPalette() {
 void Report(const QString &window, QWidget &shown) {
     QApplication::processEvents();
     const auto measured = Contrast::Measure(shown);
+    // For a look at what was measured: QUINTARO_CONTRAST_PICTURES names a folder.
+    if (const QString pictures = qEnvironmentVariable("QUINTARO_CONTRAST_PICTURES");
+        !pictures.isEmpty()) {
+        shown.grab().save(QStringLiteral("%1/%2-%3.png")
+                              .arg(pictures, qEnvironmentVariable(kThemeVariable), window));
+    }
     std::printf("@@window\t%s\n", qPrintable(window));
     for (const Contrast::TMeasured &m : measured) {
-        std::printf("@@text\t%s\t%d\t%.3f\t%s on %s\t%s\n", qPrintable(window),
+        const QRect &box = m.Text.Box;
+        std::printf("@@text\t%s\t%d\t%.3f\t%s on %s at %d,%d %dx%d\t%s\n", qPrintable(window),
                     m.Text.Enabled ? 1 : 0, m.Ratio, qPrintable(m.Colours.Text.name()),
-                    qPrintable(m.Colours.Background.name()), qPrintable(m.Text.What));
+                    qPrintable(m.Colours.Background.name()), box.x(), box.y(), box.width(),
+                    box.height(), qPrintable(m.Text.What));
     }
     std::fflush(stdout);
 }
@@ -229,6 +237,7 @@ class TestThemes : public QObject {
 private Q_SLOTS:
     void contrastMeasure_data();
     void contrastMeasure();
+    void boxColours_data();
     void boxColours();
     void everyTextReadable_data();
     void everyTextReadable();
@@ -261,19 +270,36 @@ void TestThemes::contrastMeasure() {
              qPrintable(QString::number(Contrast::Ratio(a, b))));
 }
 
+void TestThemes::boxColours_data() {
+    QTest::addColumn<bool>("gradient");
+    QTest::addColumn<int>("textPixels");
+    QTest::newRow("a few antialiased pixels on a flat background") << false << 3;
+    QTest::newRow("bold text outnumbering each shade of a gradient") << true << 40;
+}
+
 void TestThemes::boxColours() {
-    // A few text pixels, antialiased, on a background that fills most of the box; the
-    // edge outside the box is darker still and must not count.
-    QImage image(20, 10, QImage::Format_RGB32);
+    QFETCH(bool, gradient);
+    QFETCH(int, textPixels);
+    // The box is 16 x 7 at 2, 2; a dark edge outside it must not count.
+    QImage image(20, 11, QImage::Format_RGB32);
     image.fill(QColor(255, 251, 240));
-    for (int x = 0; x < 20; ++x) {
-        image.setPixelColor(x, 0, Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (y == 0) {
+                image.setPixelColor(x, y, Qt::black);
+            } else if (gradient) {
+                image.setPixelColor(x, y, QColor(250 - y, 250 - y, 250 - y));
+            }
+        }
     }
-    image.setPixelColor(5, 5, QColor(60, 60, 60));
-    image.setPixelColor(6, 5, QColor(150, 150, 150));
-    image.setPixelColor(7, 5, QColor(60, 60, 60));
+    const QColor background = image.pixelColor(2, 2);
+    // Glyph pixels inside the box's edge, one of them only half covered.
+    for (int i = 0; i < textPixels; ++i) {
+        image.setPixelColor(4 + i % 12, 4 + i / 12 % 3,
+                            i == 1 ? QColor(150, 150, 150) : QColor(60, 60, 60));
+    }
     const Contrast::TColours colours = Contrast::BoxColours(image, QRect(2, 2, 16, 7));
-    QCOMPARE(colours.Background, QColor(255, 251, 240));
+    QCOMPARE(colours.Background, background);
     QCOMPARE(colours.Text, QColor(60, 60, 60));
 }
 

@@ -56,31 +56,40 @@ struct TColours {
     QColor Text;
 };
 
-// The background (most common colour) and the text (the colour farthest from it) in a
-// box of the image. A box of one colour gives the background twice: ratio 1.
+// The background and the text colour in a box of the image that holds one text with a
+// little room around it. The background is the most common colour on the box's edge,
+// where the glyphs do not reach: counted over the whole box, bold text on a gradient
+// (a header's) outnumbers each of the gradient's shades. The text is the colour
+// farthest from the background anywhere in the box. A box of one colour gives the
+// background twice: ratio 1.
 inline TColours BoxColours(const QImage &image, const QRect &box) {
-    QHash<QRgb, int> counts;
     const QRect inside = box & image.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            ++counts[image.pixel(x, y) | 0xff000000u];
-        }
-    }
+    QHash<QRgb, int> edge;
     QRgb background = 0xff000000u;
     int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            background = it.key();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (y != inside.top() && y != inside.bottom() && x != inside.left() &&
+                x != inside.right()) {
+                continue;
+            }
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            if (++edge[pixel] > most) {
+                most = edge[pixel];
+                background = pixel;
+            }
         }
     }
     QRgb text = background;
     int farthest = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const int d = DistanceSquared(it.key(), background);
-        if (d > farthest) {
-            farthest = d;
-            text = it.key();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            const int d = DistanceSquared(pixel, background);
+            if (d > farthest) {
+                farthest = d;
+                text = pixel;
+            }
         }
     }
     return {QColor::fromRgb(background), QColor::fromRgb(text)};
