@@ -1,0 +1,254 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// Every window on screen on common screen sizes: on a private Xvfb of each size (one of
+// them with a window manager that gives real frames), this program runs again as a
+// child that plays a game and reports where each window stands, frame included; every
+// window must lie wholly inside the screen's available area, and on a screen large
+// enough for the designed places, each window with one stands exactly at it.
+#include "GameFolder.h"
+#include "GameScene.h"
+#include "PrivateScreen.h"
+
+#include "ErrorBox.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace {
+
+const char *const kScreenVariable = "QUINTARO_PLACES_SCREEN";
+
+const QString kMain = QStringLiteral("main window");
+const QString kPlayers = QStringLiteral("player dialog");
+const QString kScores = QStringLiteral("high-score table");
+const QString kAbout = QStringLiteral("About");
+const QString kGameOver = QStringLiteral("end-of-game box");
+const QString kError = QStringLiteral("error box");
+
+// Where the frame's top left corner is designed to stand; the others are placed by the
+// window system or by Qt over their parent.
+std::optional<QPoint> DesignedPlace(const QString &window) {
+    if (window == kMain) {
+        return QPoint(292, 261);
+    }
+    if (window == kPlayers) {
+        return QPoint(269, 397);
+    }
+    if (window == kAbout) {
+        return QPoint(384, 387);
+    }
+    return std::nullopt;
+}
+
+// ---- The child: shows each window and reports its place -------------------------------
+
+// Waits until the window is on screen and its frame has stopped moving: a window
+// manager frames and may place it after it is mapped.
+void Settle(QWidget &window) {
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QRect last = window.frameGeometry();
+    int steady = 0;
+    for (int i = 0; i < 40 && steady < 3; ++i) {
+        QTest::qWait(50);
+        const QRect now = window.frameGeometry();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+}
+
+void Report(const QString &name, QWidget &window) {
+    Settle(window);
+    const QRect frame = window.frameGeometry();
+    const QRect area = window.screen()->availableGeometry();
+    std::printf("@@place\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", qPrintable(name), frame.x(),
+                frame.y(), frame.width(), frame.height(), area.x(), area.y(), area.width(),
+                area.height());
+    std::fflush(stdout);
+}
+
+void ReportNextModal(QObject *context, const QString &name, bool *seen) {
+    GameScene::OnNextModal(context, [name, seen](QWidget &modal) {
+        Report(name, modal);
+        *seen = true;
+        if (auto *box = qobject_cast<QMessageBox *>(&modal)) {
+            box->buttons().front()->click();
+        } else {
+            modal.close();
+        }
+    });
+}
+
+class TPlacesChild : public QObject, public GameFolder::TGame {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Prepare(); }
+    void cleanup() { TearDown(); }
+    void everyWindow();
+};
+
+void TPlacesChild::everyWindow() {
+    QVERIFY(EnterFreshFolder());
+    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
+        GameFolder::CopyData(file);
+    }
+    MakeWindows(GameFolder::TDialogs::All);
+    Win->show();
+    Report(kMain, *Win);
+
+    bool listed = false;
+    GameScene::NewGame(*Win, {QStringLiteral("Ann")}, [&listed](QWidget &dialog) {
+        Report(kPlayers, dialog);
+        listed = true;
+    });
+    QVERIFY(listed);
+
+    for (const auto &[action, name] : {std::pair{GameScene::AboutAction(*Win), kAbout},
+                                       std::pair{GameScene::ScoresAction(*Win), kScores}}) {
+        bool seen = false;
+        ReportNextModal(this, name, &seen);
+        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
+        action->trigger();
+        QVERIFY2(seen, qPrintable(name));
+    }
+
+    ErrorBox::SetHook({});
+    bool errorSeen = false;
+    ReportNextModal(this, kError, &errorSeen);
+    ErrorBox::Show(QStringLiteral("File not found"));
+    QVERIFY(errorSeen);
+
+    bool overSeen = false;
+    for (std::size_t i = 0; i < GameFolder::kScoringRows.size(); ++i) {
+        GameScene::Roll(*Win);
+        if (i + 1 == GameFolder::kScoringRows.size()) {
+            ReportNextModal(this, kGameOver, &overSeen);
+        }
+        GameScene::Score(*Win, GameFolder::kScoringRows[i]);
+    }
+    QVERIFY(Win->IsGameOver());
+    QVERIFY(overSeen);
+}
+
+// ---- The test: a screen per case, judged from the child's report ----------------------
+
+struct TPlace {
+    QRect Frame;
+    QRect Available;
+};
+
+struct TScreenRun {
+    bool Ran = false;
+    QString Problem;
+    QMap<QString, TPlace> Places;
+};
+
+class TestScreenFit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyWindowOnScreen_data();
+    void everyWindowOnScreen();
+
+private:
+    const TScreenRun &Run(const QString &size, bool windowManager);
+    std::map<QString, TScreenRun> Runs;
+};
+
+const TScreenRun &TestScreenFit::Run(const QString &size, bool windowManager) {
+    TScreenRun &run = Runs[size + (windowManager ? QStringLiteral("+wm") : QString())];
+    if (run.Ran) {
+        return run;
+    }
+    run.Ran = true;
+    TPrivateScreen screen;
+    QString error;
+    if (!screen.Start(size, windowManager, &error)) {
+        run.Problem = error;
+        return run;
+    }
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kScreenVariable), size);
+    int exitCode = -1;
+    const QByteArray output = screen.RunChild({}, env, &exitCode);
+    if (exitCode != 0) {
+        run.Problem = QStringLiteral("the measuring child failed (exit %1):\n").arg(exitCode) +
+                      QString::fromLocal8Bit(output);
+    }
+    for (const QByteArray &line : output.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.value(0) == "@@place" && f.size() >= 10) {
+            run.Places[QString::fromUtf8(f[1])] = {
+                QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
+                QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt())};
+        }
+    }
+    return run;
+}
+
+void TestScreenFit::everyWindowOnScreen_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("windowManager");
+    QTest::addColumn<bool>("designedPlaceFits");
+    QTest::addColumn<QString>("window");
+    const struct {
+        const char *Size;
+        bool WindowManager;
+        bool Fits;
+    } screens[] = {{"1024x768", false, false},
+                   {"1366x768", true, false},
+                   {"1280x1024", false, true},
+                   {"1280x1024", true, true}};
+    for (const auto &screen : screens) {
+        for (const QString &window : {kMain, kPlayers, kAbout, kScores, kError, kGameOver}) {
+            const QString name = QString::fromLatin1(screen.Size) +
+                                 (screen.WindowManager ? QStringLiteral(" openbox") : QString()) +
+                                 QLatin1Char('/') + window;
+            QTest::newRow(qPrintable(name)) << QString::fromLatin1(screen.Size)
+                                            << screen.WindowManager << screen.Fits << window;
+        }
+    }
+}
+
+void TestScreenFit::everyWindowOnScreen() {
+    QFETCH(QString, size);
+    QFETCH(bool, windowManager);
+    QFETCH(bool, designedPlaceFits);
+    QFETCH(QString, window);
+    const TScreenRun &run = Run(size, windowManager);
+    QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Problem));
+    QVERIFY2(run.Places.contains(window), "the window was never shown");
+    const TPlace &place = run.Places[window];
+    qInfo("place on %s%s: %s frame %d,%d %dx%d (available %d,%d %dx%d)", qPrintable(size),
+          windowManager ? " with openbox" : "", qPrintable(window), place.Frame.x(),
+          place.Frame.y(), place.Frame.width(), place.Frame.height(), place.Available.x(),
+          place.Available.y(), place.Available.width(), place.Available.height());
+    QVERIFY2(place.Frame.isValid() && place.Available.isValid(), "no place reported");
+    QVERIFY2(
+        place.Available.contains(place.Frame),
+        qPrintable(
+            QStringLiteral("reaches to %1,%2").arg(place.Frame.right()).arg(place.Frame.bottom())));
+    const std::optional<QPoint> designed = DesignedPlace(window);
+    if (designedPlaceFits && designed) {
+        QCOMPARE(place.Frame.topLeft(), *designed);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty(kScreenVariable)) {
+        TestScreenFit test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    TPlacesChild child;
+    return QTest::qExec(&child, QStringList{QCoreApplication::applicationFilePath()});
+}
+
+#include "tst_screenfit.moc"
