@@ -1,7 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "XSession.h"
 
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -19,6 +22,16 @@ template <typename T> TReply<T> Own(T *reply) {
     return TReply<T>(reply, &std::free);
 }
 
+void Stop(QProcess &process) {
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
 } // namespace
 
 void DieWithParent(QProcess &process) {
@@ -26,28 +39,27 @@ void DieWithParent(QProcess &process) {
 }
 
 TXvfb::~TXvfb() {
-    if (Server.state() != QProcess::NotRunning) {
-        Server.terminate();
-        if (!Server.waitForFinished(5000)) {
-            Server.kill();
-            Server.waitForFinished(5000);
-        }
-    }
+    Stop(Manager);
+    Stop(Server);
 }
 
-bool TXvfb::Start(QString *error) {
+bool TXvfb::Start(QString *error, const QString &size, bool windowManager) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (program.isEmpty()) {
         *error = QStringLiteral("Xvfb is not installed");
         return false;
     }
+    if (!ServerLog.open()) {
+        *error = QStringLiteral("no file for the server's messages: ") + ServerLog.errorString();
+        return false;
+    }
     // -displayfd: the server takes the first free display number and writes it to its
     // standard output once it accepts clients.
     DieWithParent(Server);
-    Server.setProcessChannelMode(QProcess::SeparateChannels);
+    Server.setStandardErrorFile(ServerLog.fileName());
     Server.start(program,
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                  QStringLiteral("0"), size + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                   QStringLiteral("tcp")});
     if (!Server.waitForStarted(10000)) {
         *error = QStringLiteral("Xvfb did not start: ") + Server.errorString();
@@ -59,11 +71,42 @@ bool TXvfb::Start(QString *error) {
     }
     number = number.trimmed();
     if (number.isEmpty()) {
-        *error = QStringLiteral("Xvfb named no display: ") +
-                 QString::fromLocal8Bit(Server.readAllStandardError());
+        *error =
+            QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(ServerLog.readAll());
         return false;
     }
     Name = QLatin1Char(':') + QString::fromLatin1(number);
+    return !windowManager || StartManager(error);
+}
+
+bool TXvfb::StartManager(QString *error) {
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        *error = QStringLiteral("openbox is not installed");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), Name);
+    Manager.setProcessEnvironment(env);
+    Manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Manager.setStandardOutputFile(QProcess::nullDevice());
+    DieWithParent(Manager);
+    Manager.start(openbox, {QStringLiteral("--sm-disable")});
+    if (!Manager.waitForStarted(10000)) {
+        *error = QStringLiteral("openbox did not start: ") + Manager.errorString();
+        return false;
+    }
+    const TXClient client(Name);
+    const QDeadlineTimer deadline(20000);
+    while (!client.HasWindowManager()) {
+        // The wait for its end is the pause between looks, and notices it quitting.
+        if (deadline.hasExpired() || Manager.waitForFinished(50)) {
+            *error = QStringLiteral("openbox did not take the screen");
+            return false;
+        }
+    }
+    // Give it a moment to finish setting up after it has announced itself.
+    QThread::msleep(200);
     return true;
 }
 
@@ -107,6 +150,19 @@ QString TXClient::Title(std::uint32_t window) const {
         }
     }
     return {};
+}
+
+// A window manager announces itself with _NET_SUPPORTING_WM_CHECK on the root.
+bool TXClient::HasWindowManager() const {
+    if (!Connection) {
+        return false;
+    }
+    auto reply = Own(xcb_get_property_reply(Connection,
+                                            xcb_get_property(Connection, 0, Root,
+                                                             Atom("_NET_SUPPORTING_WM_CHECK"),
+                                                             XCB_ATOM_WINDOW, 0, 1),
+                                            nullptr));
+    return reply && xcb_get_property_value_length(reply.get()) > 0;
 }
 
 std::vector<TXClient::TWindow> TXClient::VisibleWindows() const {

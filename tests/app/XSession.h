@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryFile>
 
 #include <cstdint>
 #include <vector>
@@ -10,8 +11,11 @@
 struct xcb_connection_t;
 
 // A private virtual X server for one test program: Xvfb on a display number it picks
-// itself, so that tests running side by side never meet. Killed when the object goes,
-// and by the kernel should the test itself die.
+// itself, so that tests running side by side never meet, with a screen of the size asked
+// ("1366x768") and a window manager (openbox) on it when asked. Killed when the object
+// goes, and by the kernel should the test itself die. It needs no event loop, so it may
+// be started before the application object exists, as a program on the xcb platform
+// must, which connects to the display when it is made.
 class TXvfb {
 public:
     TXvfb() = default;
@@ -19,12 +23,19 @@ public:
     TXvfb(const TXvfb &) = delete;
     TXvfb &operator=(const TXvfb &) = delete;
 
-    // False with the reason in `error` when the server does not come up.
-    bool Start(QString *error);
+    // False with the reason in `error` when the server or the window manager does not
+    // come up.
+    bool Start(QString *error, const QString &size = QStringLiteral("1280x1024"),
+               bool windowManager = false);
     QString Display() const { return Name; }
 
 private:
+    bool StartManager(QString *error);
+
     QProcess Server;
+    QProcess Manager;
+    // The server's messages: in a file, which no event loop has to keep draining.
+    QTemporaryFile ServerLog;
     QString Name;
 };
 
@@ -44,6 +55,8 @@ public:
     TXClient &operator=(const TXClient &) = delete;
 
     bool IsConnected() const { return Connection != nullptr; }
+    // True once a window manager has named itself on the root window.
+    bool HasWindowManager() const;
     std::vector<TWindow> VisibleWindows() const;
     void Close(std::uint32_t window) const;
 

@@ -22,17 +22,7 @@
 #include <QtTest>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <signal.h>
-#include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -60,87 +50,6 @@ bool Activate(WId window) {
                   QStringLiteral("getactivewindow")})
                 .isEmpty();
 }
-
-// The X server and the window manager the test runs on. They are started before the
-// application object exists (it connects to the display when it is made), so with the
-// plain POSIX calls; both die with the test.
-struct TDesktop {
-    pid_t Server = -1;
-    pid_t Manager = -1;
-    std::string Error;
-
-    static pid_t Spawn(const std::vector<std::string> &argv, int keepFd) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, STDIN_FILENO);
-            dup2(devnull, STDOUT_FILENO);
-            if (keepFd < 0) {
-                dup2(devnull, STDERR_FILENO);
-            }
-            std::vector<char *> args;
-            for (const std::string &a : argv) {
-                args.push_back(const_cast<char *>(a.c_str()));
-            }
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
-    bool Start(const char *size) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            Error = "no pipe";
-            return false;
-        }
-        // -displayfd: the server takes the first free display number and writes it
-        // there once it accepts clients.
-        Server = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
-                        std::string(size) + "x24", "-nolisten", "tcp"},
-                       pipeFds[1]);
-        close(pipeFds[1]);
-        std::string number;
-        char c = 0;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        while (poll(&wait, 1, 20000) > 0 && read(pipeFds[0], &c, 1) == 1 && c != '\n') {
-            number.push_back(c);
-        }
-        close(pipeFds[0]);
-        if (number.empty()) {
-            Error = "Xvfb did not come up";
-            return false;
-        }
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        Manager = Spawn({"openbox"}, -1);
-        // The window manager is there once it has named itself on the root window.
-        for (int i = 0; i < 100; ++i) {
-            if (FILE *out = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
-                char line[256] = {};
-                const bool named = std::fgets(line, sizeof line, out) != nullptr &&
-                                   std::strstr(line, "window id") != nullptr;
-                pclose(out);
-                if (named) {
-                    return true;
-                }
-            }
-            usleep(100000);
-        }
-        Error = "openbox did not come up";
-        return false;
-    }
-
-    ~TDesktop() {
-        for (const pid_t pid : {Manager, Server}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-};
 
 int OtherProgram(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -289,17 +198,21 @@ int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], kOtherProgramFlag) == 0) {
         return OtherProgram(argc, argv);
     }
-    for (const char *tool : {"Xvfb", "openbox", "xdotool", "xprop"}) {
+    for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(stderr, "%s is not installed\n", tool);
             return 1;
         }
     }
-    TDesktop desktop;
-    if (!desktop.Start("1366x768")) {
-        std::fprintf(stderr, "%s\n", desktop.Error.c_str());
+    // The X server and the window manager the test runs on, started before the
+    // application object exists: it connects to the display when it is made.
+    TXvfb desktop;
+    QString error;
+    if (!desktop.Start(&error, QStringLiteral("1366x768"), true)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    qputenv("DISPLAY", desktop.Display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     TestDialogDesktop test;
