@@ -28,12 +28,14 @@ endif()
 
 set(game_dir "${CMAKE_INSTALL_LIBEXECDIR}/quintaro")
 set(data_dir "${CMAKE_INSTALL_DATADIR}/quintaro")
-install(TARGETS quintaro RUNTIME DESTINATION "${game_dir}")
+install(TARGETS quintaro quintaro_failure_box RUNTIME DESTINATION "${game_dir}")
 
 # The launcher finds the program and the data relative to itself, so an installed tree
 # can be moved (or staged with DESTDIR, or unpacked from the package anywhere) as a whole.
 file(RELATIVE_PATH launcher_to_game "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro")
+file(RELATIVE_PATH launcher_to_box "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro-failure-box")
 file(RELATIVE_PATH launcher_to_data "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_DATADIR}/quintaro")
 list(TRANSFORM QUINTARO_DATA_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE required_list)
@@ -42,6 +44,7 @@ list(JOIN required_list "," required_list)
 list(JOIN optional_list "," optional_list)
 target_compile_definitions(quintaro_launcher_program PRIVATE
     "QUINTARO_LAUNCHER_TO_GAME=\"${launcher_to_game}\""
+    "QUINTARO_LAUNCHER_TO_BOX=\"${launcher_to_box}\""
     "QUINTARO_LAUNCHER_TO_DATA=\"${launcher_to_data}\""
     "QUINTARO_REQUIRED_FILES=${required_list}"
     "QUINTARO_OPTIONAL_FILES=${optional_list}")

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void startsInItsFolderAndEndsWhenClosed();
     void missingFaceShowsRuntimeErrorAndNoWindow();
     void installsProgramDataAndDesktopFiles();
+    void launcherLoadsNoToolkit();
     void installedLauncherPlaysInUserDataFolder_data();
     void installedLauncherPlaysInUserDataFolder();
     void launcherShowsWhyTheDataFolderFails_data();
@@ -177,12 +178,26 @@ bool TestExecutable::Installed() {
     return InstallDone;
 }
 
+// Every start goes through the launcher before it becomes the game; linked with Qt it
+// would load the toolkit twice.
+void TestExecutable::launcherLoadsNoToolkit() {
+    QVERIFY(Installed());
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {InstallRoot.filePath(QStringLiteral("prefix/bin/quintaro"))});
+    QVERIFY(ldd.waitForFinished(30000));
+    QCOMPARE(ldd.exitCode(), 0);
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    QVERIFY2(libraries.contains("libc.so"), libraries.constData());
+    QVERIFY2(!libraries.contains("libQt6"), libraries.constData());
+}
+
 void TestExecutable::installsProgramDataAndDesktopFiles() {
     QVERIFY(Installed());
     const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
     QStringList installed = {
         "bin/quintaro",
         "libexec/quintaro/quintaro",
+        "libexec/quintaro/quintaro-failure-box",
         "share/applications/org.example.quintaro.desktop",
         "share/metainfo/org.example.quintaro.metainfo.xml",
         "share/icons/hicolor/16x16/apps/quintaro.png",

@@ -104,6 +104,8 @@ void TestPackage::holdsTheGameItsDataAndDesktopFiles() {
     QStringList held = {
         "usr/games/quintaro",
         "usr/libexec/quintaro/quintaro",
+        "usr/libexec/quintaro/quintaro-failure-box",
+        "usr/libexec/quintaro/libquintaro_audio.so",
         "usr/share/applications/org.example.quintaro.desktop",
         "usr/share/metainfo/org.example.quintaro.metainfo.xml",
         "usr/share/doc/quintaro/copyright",

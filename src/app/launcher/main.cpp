@@ -4,12 +4,9 @@
 // the game (exec), which reads and writes everything in its current folder. When the
 // folder cannot be made or filled, a person who started the game from the desktop menu
 // has no terminal: the reason is shown in a message box as well as on stderr, and the
-// exit code is 1.
+// exit code is 1. The box is a program of its own (quintaro-failure-box, beside the
+// game), so that this one links no Qt and a normal start loads the toolkit only once.
 #include "DataFolder.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QString>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,23 +26,43 @@ namespace {
 const std::vector<std::string> kRequired = {QUINTARO_REQUIRED_FILES};
 const std::vector<std::string> kOptional = {QUINTARO_OPTIONAL_FILES};
 
-int Fail(int argc, char **argv, const DataFolder::TFailure &failure) {
+// Where this program lies, as an absolute folder ("." when the system will not say).
+std::filesystem::path Here() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path(".") : self.parent_path();
+}
+
+bool HasDisplay() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char *value = std::getenv(name);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Fail(const DataFolder::TFailure &failure) {
     const std::string text = DataFolder::Message(failure);
     std::fprintf(stderr, "quintaro: %s\n", text.c_str());
-    QApplication app(argc, argv);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quintaro"), QString::fromStdString(text),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    std::fflush(stderr);
+    // Without any display there is nobody to show a box to: stderr has said it all.
+    if (HasDisplay()) {
+        const std::string box = (Here() / QUINTARO_LAUNCHER_TO_BOX).lexically_normal().string();
+        char *const args[] = {const_cast<char *>(box.c_str()), const_cast<char *>(text.c_str()),
+                              nullptr};
+        ::execv(box.c_str(), args);
+        std::fprintf(stderr, "quintaro: cannot show the message box %s: %s\n", box.c_str(),
+                     std::strerror(errno));
+    }
     return 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path here = error ? std::filesystem::path(".") : self.parent_path();
+    const std::filesystem::path here = Here();
     const std::string game = (here / QUINTARO_LAUNCHER_TO_GAME).lexically_normal().string();
     const std::string installed = (here / QUINTARO_LAUNCHER_TO_DATA).lexically_normal().string();
 
@@ -53,16 +70,15 @@ int main(int argc, char **argv) {
     const auto folder =
         DataFolder::Locate(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), failure);
     if (!folder || !DataFolder::Fill(*folder, installed, kRequired, kOptional, failure)) {
-        return Fail(argc, argv, failure);
+        return Fail(failure);
     }
     if (::chdir(folder->c_str()) != 0) {
-        return Fail(argc, argv, {*folder, std::strerror(errno)});
+        return Fail({*folder, std::strerror(errno)});
     }
     // The game is told its own path as its name, as a shell's exec would.
     std::vector<char *> args(argv, argv + argc);
     args[0] = const_cast<char *>(game.c_str());
     args.push_back(nullptr);
     ::execv(game.c_str(), args.data());
-    return Fail(argc, argv,
-                {game, std::string("the game cannot be started: ") + std::strerror(errno)});
+    return Fail({game, std::string("the game cannot be started: ") + std::strerror(errno)});
 }
