@@ -124,6 +124,10 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
 
     if (openCode == kIoFileNotFound) {
         roster.Create();
+        // The new name in the folder is made durable at once: otherwise a power cut could
+        // take the roster away with every player added to it in this session.
+        roster.Flush();
+        SyncDirectoryOf(roster.FileName());
     } else {
         if (openCode != 0 || closeCode != 0)
             throw EInOutError(openCode != 0 ? openCode : closeCode);

@@ -24,6 +24,7 @@ enum class TStart {
     Clean,           // the roster alone
     LeftoverScratch, // and a TempInf.inf an earlier cut left behind
     TornTail,        // the roster ends in part of a record an earlier cut tore
+    NoRoster,        // nothing: the first start makes the roster, then the operation runs
 };
 
 void Run(TOperation operation) {
@@ -49,6 +50,8 @@ void Run(TOperation operation) {
 PowerCut::TFiles StartFiles(TStart start) {
     PowerCut::TFiles files{{kRosterFileName, SevenPlayers()}};
     switch (start) {
+    case TStart::NoRoster:
+        return {};
     case TStart::Clean:
         return files;
     case TStart::LeftoverScratch:
@@ -109,6 +112,11 @@ private Q_SLOTS:
                 for (const int buffer : {2, 1820})
                     QTest::addRow("%s, %s, buffers of %d", op.Name, start.Name, buffer)
                         << op.Operation << start.Start << buffer;
+        // A player added in the session whose start made the roster: the new file's name
+        // must be as durable as the record in it.
+        for (const int buffer : {2, 1820})
+            QTest::addRow("AppendPlayer, first start makes the roster, buffers of %d", buffer)
+                << TOperation::AppendPlayer << TStart::NoRoster << buffer;
     }
     void cutAfterEveryStep() {
         QFETCH(TOperation, operation);
@@ -116,13 +124,19 @@ private Q_SLOTS:
         QFETCH(int, bufferRecords);
         RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
         const PowerCut::TFiles before = StartFiles(start);
-        const std::vector<TEntry> oldEntries = Entries(before.at(kRosterFileName));
+        const auto oldRoster = before.find(kRosterFileName);
+        const std::vector<TEntry> oldEntries =
+            oldRoster == before.end() ? std::vector<TEntry>{} : Entries(oldRoster->second);
 
         // The operation once, its steps recorded.
         Materialize(before);
         std::vector<PowerCut::TEvent> events;
         {
             PowerCut::TStepLog log;
+            if (start == TStart::NoRoster) {
+                TPlayerFiles first;
+                LoadPlayerNames(first, [](const std::string &) {});
+            }
             Run(operation);
             events = log.Events;
         }
