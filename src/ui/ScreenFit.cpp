@@ -36,20 +36,25 @@ void MoveFitted(QWidget &window, const QPoint &designed) {
     window.move(area.isValid() ? Fit(designed, FrameSize(window), area) : designed);
 }
 
-// Fits the window again every time it is about to be shown.
+// Fits the window when the program shows it: the first time at its designed place, later
+// where it stood (the player may have moved it), kept inside the screen it is now on.
+// The shows the window system sends (a window restored from an icon) leave it alone.
 class TKeeper : public QObject {
 public:
     TKeeper(QWidget &window, const QPoint &designed) : QObject(&window), Designed(designed) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show && watched == parent()) {
-            MoveFitted(static_cast<QWidget &>(*watched), Designed);
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent()) {
+            auto &window = static_cast<QWidget &>(*watched);
+            MoveFitted(window, Shown ? window.pos() : Designed);
+            Shown = true;
         }
         return false;
     }
 
 private:
     QPoint Designed;
+    bool Shown = false;
 };
 
 } // namespace

@@ -22,8 +22,10 @@ QPoint Fit(const QPoint &designed, const QSize &frame, const QRect &available);
 // on each side, a 23-pixel caption).
 QSize FrameSize(const QWidget &window);
 
-// Moves the window to its designed place fitted to its screen now, and again each time
-// it is shown (the screen or the window manager's frame may have changed in between).
+// Moves the window to its designed place fitted to its screen now and when it is first
+// shown; each later time the program shows it, it stays where it stood, moved back inside
+// the screen if it no longer fits (the screen or the window manager's frame may have
+// changed in between).
 void Keep(QWidget &window, const QPoint &designed);
 
 } // namespace ScreenFit
