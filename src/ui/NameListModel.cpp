@@ -22,8 +22,6 @@ QVariant TNameListModel::data(const QModelIndex &index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-    case kNameRole:
-        return QByteArray(name.data(), static_cast<qsizetype>(name.size()));
     default:
         return {};
     }

@@ -12,9 +12,6 @@
 class TNameListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // The role that gives a row's name as its stored bytes (a QByteArray).
-    static constexpr int kNameRole = Qt::UserRole;
-
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
