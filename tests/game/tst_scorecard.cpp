@@ -122,6 +122,8 @@ void TestScoreCard::ruleTable_data() {
     QTest::newRow("small 1,3,4,5,6") << 12 << DiceValues{1, 3, 4, 5, 6} << 30;
     QTest::newRow("small unordered 6,4,5,3,3") << 12 << DiceValues{6, 4, 5, 3, 3} << 30;
     QTest::newRow("small 1,2,3,5,6") << 12 << DiceValues{1, 2, 3, 5, 6} << 0;
+    // Four different faces with 3 and 4 among them, but a gap between 1 and 3.
+    QTest::newRow("small 1,3,4,5,5") << 12 << DiceValues{1, 3, 4, 5, 5} << 0;
     QTest::newRow("large 1,2,3,4,5") << 13 << DiceValues{1, 2, 3, 4, 5} << 40;
     QTest::newRow("large 2,3,4,5,6") << 13 << DiceValues{5, 3, 6, 2, 4} << 40;
     QTest::newRow("large 1,2,3,4,6") << 13 << DiceValues{1, 2, 3, 4, 6} << 0;
