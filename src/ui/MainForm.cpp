@@ -10,7 +10,6 @@
 #include "PlayerFile.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
-#include "RowTable.h"
 #include "ScoreCard.h"
 #include "ScreenFit.h"
 #include "SoundCues.h"
@@ -27,7 +26,6 @@
 #include <string>
 #include <utility>
 
-TRollPhase RollPhase = rpRoll;
 TfrmNuboMain *frmNuboMain = nullptr;
 
 namespace {
@@ -68,10 +66,10 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     BuildControls();
     BuildDice();
 
-    RollPhase = rpRoll;
+    State.RollPhase = rpRoll;
     btnRoll->setText(QStringLiteral("Roll"));
-    GameActive = false;
-    RollNumber = 1;
+    State.GameActive = false;
+    State.RollNumber = 1;
     // The grid's column widths are set as it is made, at its first need.
 }
 
@@ -81,10 +79,10 @@ TfrmNuboMain::~TfrmNuboMain() {
         delete die;
         die = nullptr;
     }
-    for (auto &card : Cards) {
+    for (auto &card : State.Cards) {
         card.reset();
     }
-    Cards.clear();
+    State.Cards.clear();
     if (frmNuboMain == this) {
         frmNuboMain = nullptr;
     }
@@ -126,7 +124,7 @@ bool TfrmNuboMain::AnyDieHidden() const {
 }
 
 void TfrmNuboMain::ShowRollCaption() {
-    btnRoll->setText(QStringLiteral("Roll ") + Decimal(RollNumber));
+    btnRoll->setText(QStringLiteral("Roll ") + Decimal(State.RollNumber));
 }
 
 // Every die back in the Rolled column and hidden, and the Roll button at Roll 1.
@@ -135,63 +133,60 @@ void TfrmNuboMain::StartRollCycle() {
         die->Unsave();
         die->PickUp();
     }
-    RollPhase = rpRoll;
-    RollNumber = 1;
+    State.RollPhase = rpRoll;
+    State.RollNumber = 1;
     ShowRollCaption();
 }
 
 void TfrmNuboMain::btnRollClick() {
-    if (RollPhase == rpPickUp && AnyDieRolled()) {
+    const TRollStep step =
+        NextRollStep(State.RollPhase, AnyDieRolled(), AnyDieHidden(), State.RollNumber);
+    if (step.Action == TRollAction::PickUp) {
         for (TDie *die : Dice) {
             die->PickUp();
         }
-        RollPhase = rpRoll;
-        ShowRollCaption();
-    } else if (RollPhase == rpRoll && AnyDieHidden()) {
+    } else if (step.Action == TRollAction::Roll) {
         // A cue that cannot be played ends the click here, before anything is rolled.
         mpPlayer->PlayCue(TCue::Roll);
         for (TDie *die : Dice) {
             die->Roll();
         }
-        RollPhase = rpPickUp;
-        btnRoll->setText(QStringLiteral("PickUp"));
-        ++RollNumber;
-        RolledThisTurn = true;
+        State.RolledThisTurn = true;
     }
-    if (RollNumber > 3) {
-        RollPhase = rpScore;
+    State.RollPhase = step.Phase;
+    State.RollNumber = step.RollNumber;
+    if (step.Action == TRollAction::PickUp) {
+        ShowRollCaption();
+    } else if (step.Action == TRollAction::Roll) {
+        btnRoll->setText(QStringLiteral("PickUp"));
+    }
+    if (step.HaveToScore) {
         btnRoll->setText(QStringLiteral("Have To Score"));
         btnRoll->setEnabled(false);
-        RollNumber = 1;
     }
 }
 
 void TfrmNuboMain::sgScoreDisplaySelectCell(int /*col*/, int row) {
-    SelRow = row;
-}
-
-bool TfrmNuboMain::MayScore() const {
-    return GameActive && !GameOver && RolledThisTurn && !ScoredThisTurn && CurPlayer >= 0 &&
-           CurPlayer < CardCount();
+    State.SelRow = row;
 }
 
 void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifiers*/) {
     bool taken = false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && RowTable::IsScoringRow(SelRow) && MayScore()) {
+    if (enter && MayTakeScore(State, State.SelRow)) {
         DiceValues faces{};
         for (std::size_t i = 0; i < Dice.size(); ++i) {
             faces[i] = Dice[i]->GetValue();
         }
-        taken = Cards[static_cast<std::size_t>(CurPlayer)]->ScoreRow(
-            static_cast<std::uint8_t>(SelRow), faces);
+        taken =
+            State.Card(State.CurPlayer).ScoreRow(static_cast<std::uint8_t>(State.SelRow), faces);
     }
     ScoreDisplay().RepaintNow();
     if (!taken) {
         return;
     }
-    ScoredThisTurn = true;
-    Cards[static_cast<std::size_t>(CurPlayer)]->ShowActualColumn(ScoreDisplay());
+    State.ScoredThisTurn = true;
+    State.Card(State.CurPlayer).ShowActualColumn(ScoreDisplay());
 
     // A missing cue must not leave the score half-done: it is reported, and the turn
     // goes on as if it had played.
@@ -204,11 +199,11 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
     // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
     ScoreDisplay().SetCurrentCell(2, 0);
 
-    if (CurPlayer == CardCount() - 1 && Cards[static_cast<std::size_t>(CurPlayer)]->IsComplete()) {
-        GameOver = true;
+    if (GameEnds(State)) {
+        State.GameOver = true;
         std::vector<TCardResult> results;
-        results.reserve(Cards.size());
-        for (const auto &each : Cards) {
+        results.reserve(State.Cards.size());
+        for (const auto &each : State.Cards) {
             results.emplace_back(each->GetPlayerName(), each->GetTotal());
         }
         UpdateHighScores(results);
@@ -231,25 +226,16 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
 void TfrmNuboMain::Timer1Timer() {
     // Only a running game has a pause to end; the teardown stops the timer, so a
     // tick never reaches a destroyed card.
-    if (!GameActive || Cards.empty()) {
+    if (!State.GameActive || State.Cards.empty()) {
         Timer1->stop();
         return;
     }
     StartRollCycle();
     btnRoll->setEnabled(true);
-    ++CurPlayer;
-    if (CurPlayer > CardCount() - 1) {
-        CurPlayer = 0;
-    }
-    RolledThisTurn = false;
-    ScoredThisTurn = false;
+    State.PassTurn();
     ClearActualColumn();
-    Cards[static_cast<std::size_t>(CurPlayer)]->ShowActualColumn(ScoreDisplay());
+    State.Card(State.CurPlayer).ShowActualColumn(ScoreDisplay());
     Timer1->stop();
-}
-
-const TScoreCard &TfrmNuboMain::Card(int index) const {
-    return *Cards.at(static_cast<std::size_t>(index));
 }
 
 // ---- New game, browser, menu ----------------------------------------------------
@@ -257,14 +243,7 @@ const TScoreCard &TfrmNuboMain::Card(int index) const {
 void TfrmNuboMain::TearDownGame() {
     // A pause still running belongs to the game being destroyed.
     Timer1->stop();
-    for (auto &card : Cards) {
-        card.reset();
-    }
-    Cards.clear();
-    GameActive = false;
-    GameOver = false;
-    RolledThisTurn = false;
-    ScoredThisTurn = false;
+    State.TearDown();
     StartRollCycle();
     btnRoll->setEnabled(false);
     SelectedPlayers.clear();
@@ -278,29 +257,19 @@ void TfrmNuboMain::SetUpGame() {
     sbRoll->show();
     edtNameRoll->show();
     edtScoreRoll->show();
-    GameActive = true;
-    GameOver = false;
-    RolledThisTurn = false;
-    ScoredThisTurn = false;
     btnRoll->setEnabled(true);
     ShowRollCaption();
-    Cards.clear();
-    Cards.reserve(SelectedPlayers.size());
-    for (const std::string &name : SelectedPlayers) {
-        Cards.push_back(std::make_unique<TScoreCard>(name));
-    }
+    // The first player's turn, with nothing rolled and nothing selected.
+    State.SetUp(SelectedPlayers);
     grid.setEnabled(true);
     ShowRowLabels();
-    Cards.front()->ShowMaxColumn(grid);
-    edtNameRoll->setText(NameText(Cards.front()->GetPlayerName()));
-    edtScoreRoll->setText(Decimal(Cards.front()->GetTotal()));
-    CurPlayer = 0;
-    ViewPlayer = 0;
-    SelRow = 0;
+    State.Card(0).ShowMaxColumn(grid);
+    edtNameRoll->setText(NameText(State.Card(0).GetPlayerName()));
+    edtScoreRoll->setText(Decimal(State.Card(0).GetTotal()));
 }
 
 void TfrmNuboMain::NewGame1Click() {
-    if (GameActive) {
+    if (State.GameActive) {
         TearDownGame();
     }
     if (frmPlayerEntry) {
@@ -313,28 +282,28 @@ void TfrmNuboMain::NewGame1Click() {
 }
 
 void TfrmNuboMain::ShowBrowsedPlayer() {
-    const TScoreCard &card = *Cards[static_cast<std::size_t>(ViewPlayer)];
+    const TScoreCard &card = State.Card(State.ViewPlayer);
     edtNameRoll->setText(NameText(card.GetPlayerName()));
     edtScoreRoll->setText(Decimal(card.GetTotal()));
 }
 
 void TfrmNuboMain::sbRollDownClick() {
     // Without a game there are no cards to browse.
-    if (!GameActive || Cards.empty()) {
+    if (!State.GameActive || State.Cards.empty()) {
         return;
     }
-    if (ViewPlayer + 1 <= CardCount() - 1) {
-        ++ViewPlayer;
+    if (State.ViewPlayer + 1 <= State.CardCount() - 1) {
+        ++State.ViewPlayer;
     }
     ShowBrowsedPlayer();
 }
 
 void TfrmNuboMain::sbRollUpClick() {
-    if (!GameActive || Cards.empty()) {
+    if (!State.GameActive || State.Cards.empty()) {
         return;
     }
-    if (ViewPlayer - 1 >= 0) {
-        --ViewPlayer;
+    if (State.ViewPlayer - 1 >= 0) {
+        --State.ViewPlayer;
     }
     ShowBrowsedPlayer();
 }

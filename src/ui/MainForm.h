@@ -1,12 +1,11 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "TurnState.h"
+
 #include <QMainWindow>
 
 #include <array>
-#include <cstdint>
-#include <memory>
-#include <vector>
 
 class QAction;
 class QLabel;
@@ -16,25 +15,18 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class TDie;
-class TScoreCard;
 class TSoundCues;
 class TStringGrid;
 class TfrmAboutQuintaro;
 class TfrmPlayerEntry;
 class TfrmPlayerScores;
 
-// What the Roll button does next.
-enum TRollPhase : std::uint8_t { rpRoll = 0, rpPickUp = 1, rpScore = 2 };
-extern TRollPhase RollPhase;
-
 // The main window and the game in progress: the dice panel with the Roll button, the
 // five dice, the score grid, the player browser, the menu and the turn timer. It owns
-// the dice and the cards, and runs the turn flow. Every handler runs under
-// ErrorBox::Guard, so an error ends that handler only and the game goes on.
-//
-// Scoring is taken only once per turn, after that turn's first roll, while a game is
-// set up and not over; anything else is refused like a used row. That keeps last
-// turn's dice from being scored and guarantees the turn always passes.
+// the dice and, through its turn state, the cards, and runs the turn flow: the
+// handlers ask the rules of a turn (TurnState.h) what to do and carry it out on the
+// controls. Every handler runs under ErrorBox::Guard, so an error ends that handler
+// only and the game goes on.
 class TfrmNuboMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -67,20 +59,11 @@ public:
     void ClearActualColumn();
 
     // Read-only view of the turn state, which no control shows as it stands (the roll
-    // number, the selected row, whose turn it is, the cards): for assistive front ends
-    // and tests that follow the game without reaching into it. The controls themselves
-    // carry their names in the game as object names (btnRoll, sgScoreDisplay, Timer1,
-    // mpPlayer, Dice1 to Dice5, ...); findChild gets them.
-    bool IsGameActive() const { return GameActive; }
-    bool IsGameOver() const { return GameOver; }
-    bool HasRolledThisTurn() const { return RolledThisTurn; }
-    bool HasScoredThisTurn() const { return ScoredThisTurn; }
-    std::int32_t GetRollNumber() const { return RollNumber; }
-    std::int32_t GetSelRow() const { return SelRow; }
-    std::int32_t GetCurPlayer() const { return CurPlayer; }
-    std::int32_t GetViewPlayer() const { return ViewPlayer; }
-    int CardCount() const { return static_cast<int>(Cards.size()); }
-    const TScoreCard &Card(int index) const;
+    // phase and number, the selected row, whose turn it is, the cards): for assistive
+    // front ends and tests that follow the game without reaching into it. The controls
+    // themselves carry their names in the game as object names (btnRoll, sgScoreDisplay,
+    // Timer1, mpPlayer, Dice1 to Dice5, ...); findChild gets them.
+    const TTurnState &TurnState() const { return State; }
 
 private:
     // The building of the window (MainFormBuild.cpp): controls, places, colours, menus,
@@ -103,7 +86,6 @@ private:
     void ShowBrowsedPlayer();
     void ShowRollCaption();
     void StartRollCycle();
-    bool MayScore() const;
 
     // Controls.
     QWidget *ClientArea;
@@ -131,18 +113,8 @@ private:
 
     // Game state. Dice[0] to Dice[4] are the dice 1 to 5, top to bottom.
     std::array<TDie *, 5> Dice{};
-    bool GameActive = false;
-    std::int32_t RollNumber = 1;
-    std::vector<std::unique_ptr<TScoreCard>> Cards;
-    std::int32_t SelRow = 0;
-    std::int32_t CurPlayer = 0;
-    std::int32_t ViewPlayer = 0;
-    // The last player's card is complete; no turn is handed on any more.
-    bool GameOver = false;
-    // The current turn has rolled the dice at least once.
-    bool RolledThisTurn = false;
-    // The current player has scored; true through the pause until the turn passes.
-    bool ScoredThisTurn = false;
+    // Everything else of the game in progress, the cards included.
+    TTurnState State;
 };
 
 // The one main window, made first at start-up.

@@ -132,7 +132,7 @@ void TPlacesChild::everyWindow() {
         }
         GameScene::Score(*Win, GameFolder::kScoringRows[i]);
     }
-    QVERIFY(Win->IsGameOver());
+    QVERIFY(Win->TurnState().GameOver);
     QVERIFY(overSeen);
 }
 

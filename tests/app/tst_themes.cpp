@@ -152,7 +152,7 @@ void TContrastChild::everyWindow() {
     QTest::mouseClick(GameScene::Die(*Win, 2), Qt::LeftButton);
     QTest::mouseClick(GameScene::Arrow(*Win, Qt::DownArrow), Qt::LeftButton);
     GameScene::SelectRow(*Win, RowTable::kUpperSum);
-    QCOMPARE(Win->GetCurPlayer(), 1);
+    QCOMPARE(Win->TurnState().CurPlayer, 1);
     QTest::qWait(20);
     Report(kMain, *Win);
 
@@ -190,12 +190,12 @@ void TContrastChild::everyWindow() {
         }
     }
     bool overSeen = false;
-    while (!Win->IsGameOver()) {
-        const int player = Win->GetCurPlayer();
+    while (!Win->TurnState().GameOver) {
+        const int player = Win->TurnState().CurPlayer;
         QVERIFY(!free[player].empty());
         const int row = free[player].front();
         free[player].erase(free[player].begin());
-        if (!Win->HasRolledThisTurn()) {
+        if (!Win->TurnState().RolledThisTurn) {
             GameScene::Roll(*Win);
         }
         if (player == 0 && free[player].size() == 6) {

@@ -145,7 +145,7 @@ inline void NewGame(TfrmNuboMain &win, const QStringList &names,
     QAction *newGame = NewGameAction(win);
     QVERIFY(newGame);
     newGame->trigger();
-    QCOMPARE(win.CardCount(), names.size());
+    QCOMPARE(win.TurnState().CardCount(), names.size());
     Random::Seed(3);
     if (QAction *soundOff =
             Action(win, QStringLiteral("miToggleSound"), QStringLiteral("Turn Off"));

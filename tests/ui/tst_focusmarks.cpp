@@ -131,7 +131,7 @@ void TestFocusMarks::mainWindowControl() {
     // Mid-game after a roll: the dice are on show and every control is enabled.
     GameScene::NewGame(*Win, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     GameScene::Roll(*Win);
-    QVERIFY(Win->HasRolledThisTurn());
+    QVERIFY(Win->TurnState().RolledThisTurn);
 
     if (control == QLatin1String("grid")) {
         TStringGrid *grid = GameScene::Grid(*Win);

@@ -137,7 +137,7 @@ void TestKeyboard::StartGame(const QStringList &names) {
     });
     Named<QAction>(QStringLiteral("NewGame1"))->trigger();
     Random::Seed(3);
-    QVERIFY(Win->IsGameActive());
+    QVERIFY(Win->TurnState().GameActive);
     // The desktop gives the main window the keyboard again once the dialog is gone.
     Win->activateWindow();
     QVERIFY(BecomesActive(Win.get()));
@@ -296,7 +296,8 @@ void TestKeyboard::gridCellsReadable() {
     Named<QPushButton>(QStringLiteral("btnRoll"))->click();
     Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, RowTable::kChance);
     QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
-    const QString chance = QString::number(Win->Card(0).GetLine(RowTable::kChance).GetScore());
+    const QString chance =
+        QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore());
 
     QAccessibleInterface *grid =
         QAccessible::queryAccessibleInterface(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
@@ -360,7 +361,7 @@ void TestKeyboard::messageBoxesReadOut() {
                                                   "timeout", Qt::DirectConnection));
             }
         }
-        QVERIFY(Win->IsGameOver());
+        QVERIFY(Win->TurnState().GameOver);
         QCOMPARE(name, QStringLiteral("Done"));
         QCOMPARE(description, QStringLiteral("Ok, game is over"));
     } else {
@@ -453,7 +454,7 @@ void TestKeyboard::keyboardOnlyGame() {
     Press(Qt::Key_F10);
     Press(Qt::Key_N);
     QVERIFY(picked);
-    QVERIFY(Win->IsGameActive());
+    QVERIFY(Win->TurnState().GameActive);
     Random::Seed(9);
 
     // Tab order: the Roll button first, then the grid. The desktop hands the keyboard
@@ -492,7 +493,7 @@ void TestKeyboard::keyboardOnlyGame() {
         for (int r = 0; r < row; ++r) {
             Press(Qt::Key_Down);
         }
-        QCOMPARE(Win->GetSelRow(), row);
+        QCOMPARE(Win->TurnState().SelRow, row);
         if (turn + 1 == kScoringRows.size()) {
             QTimer::singleShot(0, this, [&boxText] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -503,7 +504,7 @@ void TestKeyboard::keyboardOnlyGame() {
             });
         }
         Press(Qt::Key_Return);
-        QVERIFY(Win->Card(0).GetLine(row).IsUsed());
+        QVERIFY(Win->TurnState().Card(0).GetLine(row).IsUsed());
         if (turn + 1 < kScoringRows.size()) {
             QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                               Qt::DirectConnection));
@@ -512,8 +513,8 @@ void TestKeyboard::keyboardOnlyGame() {
             Press(Qt::Key_Tab, Qt::ShiftModifier);
         }
     }
-    QVERIFY(Win->IsGameOver());
-    QVERIFY(Win->Card(0).IsComplete());
+    QVERIFY(Win->TurnState().GameOver);
+    QVERIFY(Win->TurnState().Card(0).IsComplete());
     QCOMPARE(boxText, QStringLiteral("Done|Ok, game is over"));
     QCOMPARE(Errors, QStringList());
 }
@@ -573,11 +574,11 @@ void TestKeyboard::gridKeysChooseRows() {
     auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
     grid->setFocus();
     grid->SetCurrentCell(2, from);
-    QCOMPARE(Win->GetSelRow(), from);
+    QCOMPARE(Win->TurnState().SelRow, from);
     Press(Qt::Key(key));
     QCOMPARE(grid->currentRow(), to);
     QCOMPARE(grid->currentColumn(), 2);
-    QCOMPARE(Win->GetSelRow(), to);
+    QCOMPARE(Win->TurnState().SelRow, to);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -209,7 +209,7 @@ void TestMainForm::SelectRow(int row) {
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       grid->visualRect(cell).center());
-    QCOMPARE(Win->GetSelRow(), row);
+    QCOMPARE(Win->TurnState().SelRow, row);
 }
 
 void TestMainForm::PressEnter(Qt::KeyboardModifiers modifiers) {
@@ -275,9 +275,9 @@ void TestMainForm::windowAtStart() {
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->interval(), 2000);
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
-    QVERIFY(!Win->IsGameActive());
-    QCOMPARE(RollPhase, rpRoll);
-    QCOMPARE(Win->GetRollNumber(), 1);
+    QVERIFY(!Win->TurnState().GameActive);
+    QCOMPARE(Win->TurnState().RollPhase, rpRoll);
+    QCOMPARE(Win->TurnState().RollNumber, 1);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(1), 40);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(2), 50);
     QCOMPARE(Win->centralWidget()->palette().color(QPalette::Window), QColor(192, 220, 192));
@@ -290,7 +290,7 @@ void TestMainForm::windowAtStart() {
 
     // Nobody picked at the first New Game changes nothing.
     NewGame({});
-    QVERIFY(!Win->IsGameActive());
+    QVERIFY(!Win->TurnState().GameActive);
     QVERIFY(!Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(!Named<QWidget>(QStringLiteral("sbRoll"))->isVisible());
@@ -490,8 +490,8 @@ void TestMainForm::onePlayerToGameOver() {
 
     for (std::size_t i = 0; i + 1 < kScoringRows.size(); ++i) {
         PlayTurn(kScoringRows[i]);
-        QCOMPARE(Win->GetCurPlayer(), 0);
-        QVERIFY(!Win->IsGameOver());
+        QCOMPARE(Win->TurnState().CurPlayer, 0);
+        QVERIFY(!Win->TurnState().GameOver);
     }
 
     // The thirteenth score completes the card and ends the game.
@@ -505,9 +505,9 @@ void TestMainForm::onePlayerToGameOver() {
     AnswerNextBox(box);
     PressEnter();
 
-    const std::int32_t total = Win->Card(0).GetTotal();
+    const std::int32_t total = Win->TurnState().Card(0).GetTotal();
     QVERIFY(total > 0);
-    QVERIFY(Win->Card(0).IsComplete());
+    QVERIFY(Win->TurnState().Card(0).IsComplete());
     QCOMPARE(Errors.size(), dingMissing ? 1 : 0);
     if (dingMissing) {
         QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
@@ -519,15 +519,15 @@ void TestMainForm::onePlayerToGameOver() {
     QCOMPARE(box.Buttons, 1);
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(total));
     QCOMPARE(Cell(2, RowTable::kTotal), QString::number(total));
-    QVERIFY(Win->IsGameOver());
+    QVERIFY(Win->TurnState().GameOver);
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->GetSelRow(), 0);
+    QCOMPARE(Win->TurnState().SelRow, 0);
 
     // Nothing more is scored and no turn follows.
     SelectRow(1);
     PressEnter();
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->Card(0).GetTotal(), total);
+    QCOMPARE(Win->TurnState().Card(0).GetTotal(), total);
     QCOMPARE(box.Count, 1);
 }
 
@@ -535,7 +535,7 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}, 3);
     SoundOff();
-    QCOMPARE(Win->CardCount(), 3);
+    QCOMPARE(Win->TurnState().CardCount(), 3);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Ann"));
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QStringLiteral("0"));
@@ -545,24 +545,26 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     const QStringList names = {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")};
     std::vector<int> order;
     for (int turn = 0; turn < 4; ++turn) {
-        const int player = Win->GetCurPlayer();
+        const int player = Win->TurnState().CurPlayer;
         order.push_back(player);
         QCOMPARE(Cell(0, 0), names[player]);
         // Player 0 has used Chance by the fourth turn and takes Quintaro then.
         const int row = turn == 3 ? RowTable::kQuintaro : RowTable::kChance;
         std::vector<bool> usedBefore;
         for (int p = 0; p < 3; ++p) {
-            usedBefore.push_back(Win->Card(p).GetLine(row).IsUsed());
+            usedBefore.push_back(Win->TurnState().Card(p).GetLine(row).IsUsed());
         }
         ClickRoll();
         SelectRow(row);
         PressEnter();
         // Only the player whose turn it is scored.
         for (int p = 0; p < 3; ++p) {
-            QCOMPARE(Win->Card(p).GetLine(row).IsUsed() != usedBefore[static_cast<std::size_t>(p)],
+            QCOMPARE(Win->TurnState().Card(p).GetLine(row).IsUsed() !=
+                         usedBefore[static_cast<std::size_t>(p)],
                      p == player);
         }
-        QCOMPARE(Cell(2, RowTable::kTotal), QString::number(Win->Card(player).GetTotal()));
+        QCOMPARE(Cell(2, RowTable::kTotal),
+                 QString::number(Win->TurnState().Card(player).GetTotal()));
         EndPause();
         // The turn change blanks the boxes and shows the next player's column.
         QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
@@ -574,7 +576,8 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     }
     QCOMPARE(order, std::vector<int>({0, 1, 2, 0}));
     QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));
-    QCOMPARE(Cell(2, RowTable::kChance), QString::number(Win->Card(1).GetLine(15).GetScore()));
+    QCOMPARE(Cell(2, RowTable::kChance),
+             QString::number(Win->TurnState().Card(1).GetLine(15).GetScore()));
 }
 
 void TestMainForm::rollCaptionsOverATurn() {
@@ -591,8 +594,8 @@ void TestMainForm::rollCaptionsOverATurn() {
                                     QStringLiteral("Roll 2"), QStringLiteral("PickUp"),
                                     QStringLiteral("Roll 3"), QStringLiteral("Have To Score")}));
     QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
-    QCOMPARE(RollPhase, rpScore);
-    QCOMPARE(Win->GetRollNumber(), 1);
+    QCOMPARE(Win->TurnState().RollPhase, rpScore);
+    QCOMPARE(Win->TurnState().RollNumber, 1);
     // The third roll's dice stay on show until the turn changes.
     for (int i = 1; i <= 5; ++i) {
         QVERIFY(Die(i)->IsRolled());
@@ -666,8 +669,8 @@ void TestMainForm::pickUpWithEveryDieSavedDoesNothing() {
     }
     ClickRoll();
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
-    QCOMPARE(RollPhase, rpPickUp);
-    QCOMPARE(Win->GetRollNumber(), 2);
+    QCOMPARE(Win->TurnState().RollPhase, rpPickUp);
+    QCOMPARE(Win->TurnState().RollNumber, 2);
     QTest::mouseClick(Die(3), Qt::LeftButton);
     ClickRoll();
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
@@ -693,9 +696,9 @@ void TestMainForm::enterScoresWhateverTheModifiers() {
     SelectRow(RowTable::kChance);
     QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), static_cast<Qt::Key>(key),
                     static_cast<Qt::KeyboardModifiers>(modifiers));
-    QVERIFY(Win->Card(0).GetLine(RowTable::kChance).IsUsed());
+    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->GetSelRow(), 0);
+    QCOMPARE(Win->TurnState().SelRow, 0);
 }
 
 // ---- Scoring refused ------------------------------------------------------------
@@ -739,23 +742,23 @@ void TestMainForm::scoringRefused() {
         ClickRoll();
         key = Qt::Key_Space;
     }
-    const std::int32_t total = Win->Card(player).GetTotal();
+    const std::int32_t total = Win->TurnState().Card(player).GetTotal();
     const bool pauseBefore = Named<QTimer>(QStringLiteral("Timer1"))->isActive();
-    const bool rowUsedBefore = Win->Card(player).GetLine(row).IsUsed();
+    const bool rowUsedBefore = Win->TurnState().Card(player).GetLine(row).IsUsed();
 
     SelectRow(row);
     QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")),
                     static_cast<Qt::Key>(key));
-    QCOMPARE(Win->Card(player).GetTotal(), total);
-    QCOMPARE(Win->Card(player).GetLine(row).IsUsed(), rowUsedBefore);
+    QCOMPARE(Win->TurnState().Card(player).GetTotal(), total);
+    QCOMPARE(Win->TurnState().Card(player).GetLine(row).IsUsed(), rowUsedBefore);
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), pauseBefore);
-    QCOMPARE(Win->GetSelRow(), row);
+    QCOMPARE(Win->TurnState().SelRow, row);
     QCOMPARE(Errors, QStringList());
 
     // The pause still hands the turn on exactly once.
     if (pauseBefore) {
         EndPause();
-        QCOMPARE(Win->GetCurPlayer(), 1);
+        QCOMPARE(Win->TurnState().CurPlayer, 1);
         QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     }
 }
@@ -776,8 +779,8 @@ void TestMainForm::newGameDuringThePause() {
     bool checked = false;
     QTimer::singleShot(0, this, [this, &checked] {
         QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-        QVERIFY(!Win->IsGameActive());
-        QCOMPARE(Win->CardCount(), 0);
+        QVERIFY(!Win->TurnState().GameActive);
+        QCOMPARE(Win->TurnState().CardCount(), 0);
         QVERIFY(SelectedPlayers.empty());
         QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
         QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
@@ -794,20 +797,20 @@ void TestMainForm::newGameDuringThePause() {
 
     // The new game starts with its first player, in list order, and no tick is due.
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->CardCount(), 3);
-    QCOMPARE(Win->GetCurPlayer(), 0);
-    QCOMPARE(Win->Card(0).GetPlayerName(), std::string("Ann"));
-    QCOMPARE(Win->Card(1).GetPlayerName(), std::string("Cy"));
-    QCOMPARE(Win->Card(0).GetTotal(), 0);
+    QCOMPARE(Win->TurnState().CardCount(), 3);
+    QCOMPARE(Win->TurnState().CurPlayer, 0);
+    QCOMPARE(Win->TurnState().Card(0).GetPlayerName(), std::string("Ann"));
+    QCOMPARE(Win->TurnState().Card(1).GetPlayerName(), std::string("Cy"));
+    QCOMPARE(Win->TurnState().Card(0).GetTotal(), 0);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
-    QCOMPARE(Win->GetSelRow(), 0);
+    QCOMPARE(Win->TurnState().SelRow, 0);
     // Enter before any selection scores nothing.
     ClickRoll();
     PressEnter();
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->Card(0).GetTotal(), 0);
+    QCOMPARE(Win->TurnState().Card(0).GetTotal(), 0);
 }
 
 void TestMainForm::newGameWithNobodyPickedTearsDown() {
@@ -820,8 +823,8 @@ void TestMainForm::newGameWithNobodyPickedTearsDown() {
     NewGame({});
 
     // Torn down: everything still on show, nothing of the old game left.
-    QVERIFY(!Win->IsGameActive());
-    QCOMPARE(Win->CardCount(), 0);
+    QVERIFY(!Win->TurnState().GameActive);
+    QCOMPARE(Win->TurnState().CardCount(), 0);
     QVERIFY(Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
     QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
@@ -853,8 +856,8 @@ void TestMainForm::newGameWithNobodyPickedTearsDown() {
 
     // The next New Game sets up without a second teardown.
     NewGame({QStringLiteral("Bob")});
-    QVERIFY(Win->IsGameActive());
-    QCOMPARE(Win->CardCount(), 1);
+    QVERIFY(Win->TurnState().GameActive);
+    QCOMPARE(Win->TurnState().CardCount(), 1);
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Bob"));
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
@@ -876,7 +879,7 @@ void TestMainForm::browserStepsWithoutWrapping() {
     step(Named<QToolButton>(QStringLiteral("sbRollDown")));
     QCOMPARE(shown, QStringList({QStringLiteral("Ann=0"), QStringLiteral("Bob=0"),
                                  QStringLiteral("Cy=0"), QStringLiteral("Cy=0")}));
-    QCOMPARE(Win->GetViewPlayer(), 2);
+    QCOMPARE(Win->TurnState().ViewPlayer, 2);
 
     // The boxes keep the total of the click; the turn change blanks them; the next
     // click starts from the player shown last.
@@ -889,8 +892,9 @@ void TestMainForm::browserStepsWithoutWrapping() {
     EndPause();
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
     step(Named<QToolButton>(QStringLiteral("sbRollUp")));
-    QCOMPARE(shown.back(), QStringLiteral("Ann=") + QString::number(Win->Card(0).GetTotal()));
-    QVERIFY(Win->Card(0).GetTotal() > 0);
+    QCOMPARE(shown.back(),
+             QStringLiteral("Ann=") + QString::number(Win->TurnState().Card(0).GetTotal()));
+    QVERIFY(Win->TurnState().Card(0).GetTotal() > 0);
 }
 
 // ---- Cues that cannot be played -------------------------------------------------
@@ -902,8 +906,8 @@ void TestMainForm::rollCueMissingStopsTheRoll() {
     QCOMPARE(Errors.size(), 1);
     QVERIFY2(Errors.front().contains(QStringLiteral("dice.wav")), qPrintable(Errors.front()));
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
-    QCOMPARE(RollPhase, rpRoll);
-    QCOMPARE(Win->GetRollNumber(), 1);
+    QCOMPARE(Win->TurnState().RollPhase, rpRoll);
+    QCOMPARE(Win->TurnState().RollNumber, 1);
     for (int i = 1; i <= 5; ++i) {
         QVERIFY(Die(i)->IsHidden());
     }
@@ -931,14 +935,14 @@ void TestMainForm::scoreCueMissingTurnGoesOn() {
     PressEnter();
     QCOMPARE(Errors.size(), 1);
     QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
-    QVERIFY(Win->Card(0).GetLine(RowTable::kChance).IsUsed());
+    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QCOMPARE(Cell(2, RowTable::kChance),
-             QString::number(Win->Card(0).GetLine(RowTable::kChance).GetScore()));
-    QCOMPARE(Win->GetSelRow(), 0);
+             QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore()));
+    QCOMPARE(Win->TurnState().SelRow, 0);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->currentRow(), 0);
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     EndPause();
-    QCOMPARE(Win->GetCurPlayer(), 1);
+    QCOMPARE(Win->TurnState().CurPlayer, 1);
 }
 
 // ---- Dialogs and Exit -----------------------------------------------------------
