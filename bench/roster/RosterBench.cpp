@@ -9,12 +9,14 @@
 // the operation back to back, in alternating order, and the ratio of the two totals is
 // the iteration run's result. Every benchmark is repeated (5 times unless
 // --benchmark_repetitions says otherwise) and the table at the end gives the medians.
-// The flushes to disk are skipped on both sides (the record layer's fault seam skips
-// them) and measured separately by the "Synced" rows, whose baseline flushes its copy
-// (AppendPlayer flushes its one new record; its baseline stays the read).
+// The flushes to disk are skipped on both sides (a stand-in for fsync in the record
+// layer's table of system calls) and measured separately by the "Synced" rows, whose
+// baseline flushes its copy (AppendPlayer flushes its one new record; its baseline stays
+// the read).
 
 #include "PlayerFile.h"
 #include "RecordFile.h"
+#include "SystemCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,13 +108,9 @@ void Restore() {
 // Skips the flushes to disk while it lives.
 struct TNoSync {
     TNoSync() {
-        RecordFaults::SetHook([](RecordFaults::TStep step, const std::string &) {
-            RecordFaults::TFault fault;
-            fault.Skip = step == RecordFaults::TStep::Sync || step == RecordFaults::TStep::SyncDir;
-            return fault;
-        });
+        SystemCalls::Calls().Fsync = [](int) { return 0; };
     }
-    ~TNoSync() { RecordFaults::SetHook({}); }
+    ~TNoSync() { SystemCalls::Calls() = SystemCalls::Defaults(); }
 };
 
 using TClock = std::chrono::steady_clock;

@@ -17,7 +17,7 @@ std::string InOutErrorMessage(int code) {
         return "Read beyond end of file";
     case kIoDiskFull:
         return "Disk full";
-    case 106:
+    case kIoInvalidNumericInput:
         return "Invalid numeric input";
     default:
         return "I/O error " + std::to_string(code);
@@ -49,14 +49,14 @@ int IoCodeForErrno(int err) {
         break;
     }
     switch (err) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 100:
-    case 101:
-    case 103:
-    case 106:
+    case kIoFileNotFound:
+    case kIoInvalidFilename:
+    case kIoTooManyOpenFiles:
+    case kIoAccessDenied:
+    case kIoReadBeyondEnd:
+    case kIoDiskFull:
+    case kIoFileNotOpen:
+    case kIoInvalidNumericInput:
         return 1000 + err; // an errno that is a number of the table keeps its own message
     default:
         return err;

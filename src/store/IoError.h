@@ -15,6 +15,8 @@ inline constexpr int kIoAccessDenied = 5;
 inline constexpr int kIoReadBeyondEnd = 100;
 inline constexpr int kIoDiskFull = 101;
 inline constexpr int kIoFileNotOpen = 103;
+// Never raised by the roster; the table keeps its message.
+inline constexpr int kIoInvalidNumericInput = 106;
 
 // The message shown for a code: "File not found", "Invalid filename", "Too many open
 // files", "File access denied", "Read beyond end of file", "Disk full", "Invalid numeric

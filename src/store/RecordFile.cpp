@@ -1,6 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "RecordFile.h"
-#include "SystemSteps.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,13 +11,21 @@
 
 namespace {
 
-using RecordFaults::TStep;
+std::size_t BufferRecords = kDefaultBufferRecords;
 
 std::size_t BufferBytes() {
-    return std::max(RecordFaults::BufferRecords() * kRecordSize, kRecordSize);
+    return BufferRecords * kRecordSize;
 }
 
 } // namespace
+
+void SetRecordBufferSize(std::size_t records) {
+    BufferRecords = std::max<std::size_t>(records, 1);
+}
+
+std::size_t RecordBufferSize() {
+    return BufferRecords;
+}
 
 TRecordFile::~TRecordFile() {
     Drop();
@@ -41,7 +49,7 @@ void TRecordFile::ForgetReadAhead() {
 void TRecordFile::Drop() {
     if (Fd >= 0) {
         int err = 0;
-        SystemSteps::Close(TStep::Close, Name, Fd, err); // a handle let go reports nothing
+        SystemCalls::Close(Fd, err); // a handle let go reports nothing
         Fd = -1;
     }
     Pos = 0;
@@ -53,7 +61,7 @@ void TRecordFile::Drop() {
 bool TRecordFile::KnowSize() {
     struct stat st;
     int err = 0;
-    if (SystemSteps::Stat(Name, Fd, st, err) < 0)
+    if (SystemCalls::Stat(Fd, st, err) < 0)
         return Fail(IoCodeForErrno(err));
     std::int64_t size = static_cast<std::int64_t>(st.st_size);
     if (WriteLen > 0)
@@ -67,7 +75,7 @@ bool TRecordFile::WriteOut() {
         return true;
     int err = 0;
     std::size_t done = 0;
-    const int r = SystemSteps::WriteAt(Name, Fd, WriteBuf.data(), WriteLen, WriteStart, done, err);
+    const int r = SystemCalls::WriteAt(Fd, WriteBuf.data(), WriteLen, WriteStart, done, err);
     WriteLen = 0;
     if (r < 0) {
         SizeKnown = false;
@@ -86,9 +94,9 @@ void TRecordFile::CutPartialRecord(std::int64_t end, std::size_t partial) {
         return;
     struct stat st;
     int err = 0;
-    if (SystemSteps::Stat(Name, Fd, st, err) < 0 || static_cast<std::int64_t>(st.st_size) != end)
+    if (SystemCalls::Stat(Fd, st, err) < 0 || static_cast<std::int64_t>(st.st_size) != end)
         return;
-    SystemSteps::Truncate(Name, Fd, end - static_cast<std::int64_t>(partial));
+    SystemCalls::Truncate(Fd, end - static_cast<std::int64_t>(partial));
 }
 
 void TRecordFile::Bind(const std::string &fileName) {
@@ -99,7 +107,7 @@ void TRecordFile::Bind(const std::string &fileName) {
 void TRecordFile::Open(TIoCheck check) {
     Drop();
     int err = 0;
-    Fd = SystemSteps::Open(TStep::Open, Name, O_RDWR, err);
+    Fd = SystemCalls::Open(Name.c_str(), O_RDWR, err);
     if (Fd < 0)
         Fail(IoCodeForErrno(err));
     Finish(check);
@@ -108,7 +116,7 @@ void TRecordFile::Open(TIoCheck check) {
 void TRecordFile::Create(TIoCheck check) {
     Drop();
     int err = 0;
-    Fd = SystemSteps::Open(TStep::Open, Name, O_RDWR | O_CREAT | O_TRUNC, err);
+    Fd = SystemCalls::Open(Name.c_str(), O_RDWR | O_CREAT | O_TRUNC, err);
     if (Fd < 0)
         Fail(IoCodeForErrno(err));
     else
@@ -163,8 +171,7 @@ const unsigned char *TRecordFile::ReadSlow(TIoCheck check) {
         if (ReadBuf.size() != capacity)
             ReadBuf.resize(capacity);
         int err = 0;
-        const long got =
-            SystemSteps::ReadAt(Name, Fd, ReadBuf.data(), capacity, Pos, kRecordSize, err);
+        const long got = SystemCalls::ReadAt(Fd, ReadBuf.data(), capacity, Pos, kRecordSize, err);
         if (got < 0) {
             ForgetReadAhead();
             Fail(IoCodeForErrno(err));
@@ -277,7 +284,7 @@ void TRecordFile::Close(TIoCheck check) {
     }
     const bool written = WriteOut();
     int err = 0;
-    const int r = SystemSteps::Close(TStep::Close, Name, Fd, err);
+    const int r = SystemCalls::Close(Fd, err);
     Fd = -1;
     Drop();
     if (r < 0 && written)
@@ -287,7 +294,7 @@ void TRecordFile::Close(TIoCheck check) {
 
 void TRecordFile::Erase(TIoCheck check) {
     int err = 0;
-    if (SystemSteps::Unlink(Name, err) < 0)
+    if (SystemCalls::Unlink(Name.c_str(), err) < 0)
         Fail(IoCodeForErrno(err));
     Finish(check);
 }
@@ -297,7 +304,7 @@ void TRecordFile::Flush(TIoCheck check) {
         Fail(kIoFileNotOpen);
     } else if (WriteOut()) {
         int err = 0;
-        if (SystemSteps::Sync(TStep::Sync, Name, Fd, err) < 0)
+        if (SystemCalls::Sync(Fd, err) < 0)
             Fail(IoCodeForErrno(err));
     }
     Finish(check);
@@ -311,15 +318,15 @@ void TRecordFile::CopyModeFrom(TRecordFile &other, TIoCheck check) {
     }
     struct stat st;
     int err = 0;
-    if (SystemSteps::Stat(other.Name, other.Fd, st, err) < 0 ||
-        SystemSteps::Chmod(Name, Fd, st.st_mode & 07777, err) < 0)
+    if (SystemCalls::Stat(other.Fd, st, err) < 0 ||
+        SystemCalls::Chmod(Fd, st.st_mode & 07777, err) < 0)
         Fail(IoCodeForErrno(err));
     Finish(check);
 }
 
 void TRecordFile::Rename(const std::string &newName, TIoCheck check) {
     int err = 0;
-    if (SystemSteps::Rename(Name, newName, err) < 0)
+    if (SystemCalls::Rename(Name.c_str(), newName.c_str(), err) < 0)
         Fail(IoCodeForErrno(err));
     else
         Name = newName;
@@ -332,13 +339,13 @@ void SyncDirectoryOf(const std::string &fileName, TIoCheck check) {
                             : slash == 0               ? std::string("/")
                                                        : fileName.substr(0, slash);
     int err = 0;
-    const int fd = SystemSteps::Open(TStep::OpenDir, dir, O_RDONLY | O_DIRECTORY, err);
+    const int fd = SystemCalls::Open(dir.c_str(), O_RDONLY | O_DIRECTORY, err);
     if (fd < 0) {
         SetPendingIOCode(IoCodeForErrno(err));
     } else {
-        const bool synced = SystemSteps::Sync(TStep::SyncDir, dir, fd, err) == 0 || err == EINVAL;
+        const bool synced = SystemCalls::Sync(fd, err) == 0 || err == EINVAL;
         const int code = synced ? 0 : IoCodeForErrno(err);
-        const bool closed = SystemSteps::Close(TStep::CloseDir, dir, fd, err) == 0;
+        const bool closed = SystemCalls::Close(fd, err) == 0;
         if (code != 0)
             SetPendingIOCode(code);
         else if (!closed)

@@ -1,7 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include "FaultSeam.h"
 #include "IoError.h"
 #include "PlayerRec.h"
 
@@ -13,7 +12,13 @@
 // The runtime's record-file layer that the roster is made of: TRecordFile with the
 // primitives bind, open, create, seek, at end, read, write, close and erase, plus the
 // three steps of a safe replacement (flush to disk, rename, flush the directory). Built
-// on the POSIX file API; every system call goes through the fault seam.
+// on the POSIX file API, every call made through the table in SystemCalls.h.
+
+// The size of a handle's read and write buffers in records (default 1820, 65,520
+// bytes). Tests make it small so that a small roster crosses buffer boundaries.
+inline constexpr std::size_t kDefaultBufferRecords = 1820;
+void SetRecordBufferSize(std::size_t records);
+std::size_t RecordBufferSize();
 
 // A handle on a file of 36-byte records. Not copyable. No primitive locks the file.
 //

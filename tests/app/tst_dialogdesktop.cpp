@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -43,12 +44,26 @@ QString Tool(const QString &program, const QStringList &args, int timeoutMs = 10
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
-// Asks the window manager to activate the window, as a click on it or a task bar does.
+// Asks the window manager to activate the window, as a click on it or a task bar does;
+// the caller waits for the activation it expects. A request the window manager was not
+// ready to take (the window just framed, the active window changing hands) is made
+// again until it is taken.
 bool Activate(WId window) {
-    return !Tool(QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QString::number(window),
-                  QStringLiteral("getactivewindow")})
-                .isEmpty();
+    QProcess process;
+    DieWithParent(process);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        process.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QString::number(window)});
+        if (process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0)
+            return true;
+        process.kill();
+        process.waitForFinished(1000);
+        QTest::qWait(50);
+    } while (clock.elapsed() < 10000);
+    return false;
 }
 
 int OtherProgram(int argc, char **argv) {
@@ -173,9 +188,16 @@ private Q_SLOTS:
         }
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get(), 10000));
-        // The frame is known once the window manager has framed the window.
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->frameGeometry().size() != dlg->size(), 10000);
-        QTest::qWait(200);
+        // The frame is known once the window manager has framed the window, and its place
+        // once the frame has stopped moving: the window manager may place it after that.
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->frameGeometry().size() != dlg->size(), 30000);
+        QRect last = dlg->frameGeometry();
+        for (int steady = 0, polls = 0; steady < 4 && polls < 600; ++polls) {
+            QTest::qWait(50);
+            const QRect now = dlg->frameGeometry();
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+        }
         const QRect area = dlg->screen()->availableGeometry();
         QVERIFY2(area.contains(dlg->frameGeometry()),
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4")

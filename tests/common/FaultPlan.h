@@ -1,7 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include "FaultSeam.h"
+#include "FaultCalls.h"
 
 #include <string>
 #include <utility>

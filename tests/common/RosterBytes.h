@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ErrorBox.h"
+#include "FaultCalls.h"
 #include "RecordFile.h"
 #include "RosterCodec.h"
 
@@ -74,7 +75,7 @@ private:
 // buffer size as it was at RememberBuffer() (a case may shrink it to reach a seam).
 class TRosterCase {
 protected:
-    void RememberBuffer() { DefaultBuffer = RecordFaults::BufferRecords(); }
+    void RememberBuffer() { DefaultBuffer = RecordBufferSize(); }
 
     bool BeginCase() {
         Work = std::make_unique<TWorkDir>();
@@ -100,7 +101,7 @@ protected:
 
     void EndCase() {
         RecordFaults::SetHook({});
-        RecordFaults::SetBufferRecords(DefaultBuffer);
+        SetRecordBufferSize(DefaultBuffer);
         ErrorBox::SetHook({});
         Work.reset();
     }

@@ -12,7 +12,7 @@
 //     folder was flushed after it; before that any prefix of them survived (the journal
 //     commits them in order).
 
-#include "FaultSeam.h"
+#include "FaultCalls.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -112,7 +112,7 @@ private:
 class TStoreCase {
 public:
     TStoreCase() { IOResult(); }
-    ~TStoreCase() { RecordFaults::SetBufferRecords(1820); }
+    ~TStoreCase() { SetRecordBufferSize(kDefaultBufferRecords); }
     TStoreCase(const TStoreCase &) = delete;
     TStoreCase &operator=(const TStoreCase &) = delete;
     QString Path() const { return Dir.Path(); }

@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(TListOrder, order);
         QFETCH(int, removeEvery);
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         // Names of 2 to 40 characters, some appearing twice in the roster.
         std::vector<TEntry> entries;
         for (int i = 0; i < players; ++i) {
@@ -282,7 +282,7 @@ private Q_SLOTS:
     }
     void readersHandOnEveryNameLength() {
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         std::vector<TEntry> entries;
         for (int length = 30; length >= 0; --length) {
             entries.emplace_back(std::string(std::size_t(length), char('A' + length % 26)), length);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     }
     void updateAcrossBufferBoundaries() {
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         std::vector<TEntry> entries;
         for (int i = 0; i < 10; ++i)
             entries.emplace_back("p" + std::to_string(i), 100);

@@ -61,7 +61,7 @@ class TestRecordFile : public QObject {
 private Q_SLOTS:
     void init() {
         Case = std::make_unique<TStoreCase>();
-        RecordFaults::SetBufferRecords(1820);
+        SetRecordBufferSize(kDefaultBufferRecords);
     }
     void cleanup() { Case.reset(); }
 
@@ -264,7 +264,7 @@ private Q_SLOTS:
     }
     void buffersCrossRecordsAndBoundaries() {
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         TRecordFile f;
         f.Bind("b.inf");
         f.Create();
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QFETCH(int, bufferRecords);
         QFETCH(int, records);
         QFETCH(int, tail);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         const TBytes initial = Numbered(records) + TBytes(std::size_t(tail), 'x');
         // The late record follows the early one, or takes the tail's place in a file
         // whose reader was at end at once.
@@ -437,7 +437,7 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, count);
         QFETCH(long, failAt);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         const TBytes records = Numbered(count);
         const TBytes earlier = Roster(std::vector<TEntry>(std::size_t(before), {"before", 9}));
 

@@ -64,7 +64,7 @@ template <typename F> pid_t StartChild(F body) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(30);
-        RecordFaults::SetBufferRecords(16); // many system steps per rewrite
+        SetRecordBufferSize(16); // many system steps per rewrite
         try {
             for (;;)
                 body();

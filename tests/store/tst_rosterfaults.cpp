@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(int, err);
         QFETCH(bool, partial);
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         const TOperationCase op = OperationCase(operation);
         const TBytes before = SevenPlayers();
 
@@ -301,7 +301,7 @@ private Q_SLOTS:
             many.emplace_back("player " + std::to_string(i), i);
         const TBytes before = Roster(many);
         Reset(before);
-        RecordFaults::SetBufferRecords(16);
+        SetRecordBufferSize(16);
 
         struct rlimit old;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);

@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(TOperation, operation);
         QFETCH(TStart, start);
         QFETCH(int, bufferRecords);
-        RecordFaults::SetBufferRecords(std::size_t(bufferRecords));
+        SetRecordBufferSize(std::size_t(bufferRecords));
         const PowerCut::TFiles before = StartFiles(start);
         const auto oldRoster = before.find(kRosterFileName);
         const std::vector<TEntry> oldEntries =

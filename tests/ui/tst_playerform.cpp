@@ -178,7 +178,7 @@ private Q_SLOTS:
     // error is shown, and the dialog is made all the same.
     void startUpReadError() {
         RosterBytes::Write(kFive);
-        RecordFaults::SetBufferRecords(1);
+        SetRecordBufferSize(1);
         FailRead(3, EIO);
         TfrmPlayerEntry dlg;
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));

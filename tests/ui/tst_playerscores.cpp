@@ -166,7 +166,7 @@ private Q_SLOTS:
         RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}, {"Emil", 5}});
         TfrmPlayerScores dlg;
         QCOMPARE(dlg.RowCount(), 6);
-        RecordFaults::SetBufferRecords(static_cast<std::size_t>(bufferRecords));
+        SetRecordBufferSize(static_cast<std::size_t>(bufferRecords));
         FailRead(failingRead, EIO);
         QTimer::singleShot(0, [&] { dlg.close(); });
         dlg.exec();

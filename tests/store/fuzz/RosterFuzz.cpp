@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::uint8_t control = size > 0 ? data[size - 1] : 0;
-    RecordFaults::SetBufferRecords(1 + control % 4);
+    SetRecordBufferSize(1 + control % 4);
     const std::vector<TModelRec> model = Model(data, size);
     ::unlink(kScratchFileName);
     IOResult();

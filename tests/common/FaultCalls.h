@@ -1,19 +1,20 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
-// The fault seam of the record layer. Every system call the layer makes is one step. A
-// hook installed here is asked before each step and can make it fail with an errno, make
-// a read or write transfer only part of its bytes (then fail with the errno, as a disk
-// that fills up does), or skip it as if it had succeeded (benchmarks skip the flushes to
-// disk this way). A watcher is told of every step that had an effect, with what it did,
-// so that a test can rebuild what a disk would hold if the power were cut after any of
-// them.
+// Faults and watching for the record layer, for tests only: a program that links this
+// has stand-ins in the record layer's table of system calls (SystemCalls.h) from its
+// start, which pass every call on to the real one unless a hook says otherwise. Every
+// call the layer makes is one step. The
+// hook is asked before each step and can make it fail with an errno, make a read or
+// write transfer only part of its bytes (then fail with the errno, as a disk that fills
+// up does), or skip it as if it had succeeded. The watcher is told of every step that
+// had an effect, with what it did, so that a test can rebuild what a disk would hold if
+// the power were cut after any of them.
 namespace RecordFaults {
 
 enum class TStep {
@@ -36,7 +37,7 @@ const char *StepName(TStep step);
 struct TFault {
     int Errno = 0;        // nonzero: the step fails with this errno
     bool Partial = false; // with Errno on Read/Write: half the bytes move, then it fails
-    bool Skip = false;    // the step is not made and counts as a success
+    bool Skip = false;    // Sync/Chmod: the step is not made and counts as a success
 };
 using THook = std::function<TFault(TStep step, const std::string &path)>;
 
@@ -58,10 +59,5 @@ using TWatcher = std::function<void(const TStepDone &done)>;
 // Installs the watcher (an empty one removes it). Returns the previous one. A step the
 // hook skips or fails is not reported.
 TWatcher SetWatcher(TWatcher watcher);
-
-// The size of a handle's read and write buffers in records (default 1820, 65,520
-// bytes). Tests make it small so that a small roster crosses buffer boundaries.
-void SetBufferRecords(std::size_t records);
-std::size_t BufferRecords();
 
 } // namespace RecordFaults
