@@ -1,0 +1,19 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws items as the standard delegate does; when an item's text is cut short with
+// "…" to fit its cell, resting the mouse on it shows the whole text as a tooltip.
+// Items that fit leave the tooltip to the view, which shows its own hint, if any.
+class TElidedTipDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    // True when the item's text, drawn in option's cell, is cut short.
+    bool IsElided(const QStyleOptionViewItem &option, const QModelIndex &index) const;
+};
