@@ -27,6 +27,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,13 @@ void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
     QTimer::singleShot(0, this, [this, names, &answered] {
         auto *dialog = qobject_cast<TfrmPlayerEntry *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
+        // A check below that fails ends this step early: the dialog is closed then, so
+        // New Game returns and the case reports the failure instead of waiting forever.
+        const auto closeUnanswered = qScopeGuard([dialog, &answered] {
+            if (!answered) {
+                dialog->reject();
+            }
+        });
         auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = dialog->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
         auto *list = dialog->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
@@ -910,7 +918,7 @@ void TestMainForm::namesShownFromTheirStart_data() {
 void TestMainForm::namesShownFromTheirStart() {
     QFETCH(QString, name);
     SET_UP(MakeWindow());
-    NewGame({name, QStringLiteral("Bob")});
+    SET_UP(NewGame({name, QStringLiteral("Bob")}));
     auto *box = Named<QLineEdit>(QStringLiteral("edtNameRoll"));
     // The box scrolls its text as it paints; the cursor's place then tells which part of
     // the text is in view.
