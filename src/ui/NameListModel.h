@@ -8,8 +8,8 @@
 #include <vector>
 
 // The player dialog's list of names: one row per name, each a name's stored bytes shown
-// as its text (NameText), plain. A flat vector under a view keeps every operation linear in
-// the roster, however many names it holds.
+// as its text (NameText), plain. A flat vector under a view keeps every operation
+// linear in the roster, however many names it holds.
 class TNameListModel : public QAbstractListModel {
     Q_OBJECT
 public:
