@@ -7,6 +7,7 @@
 #include "Colours.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "NameText.h"
 #include "PlayerFile.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -42,9 +43,11 @@ QString Decimal(std::int32_t value) {
     return QString::number(value);
 }
 
-// Names are byte strings, one byte per character.
-QString NameText(const std::string &name) {
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+// A name too long for the box shows its start: setText leaves the cursor, and with it
+// the part in view, at the end.
+void ShowName(QLineEdit &box, const std::string &name) {
+    box.setText(NameText::Shown(name));
+    box.setCursorPosition(0);
 }
 
 } // namespace
@@ -264,7 +267,7 @@ void TfrmNuboMain::SetUpGame() {
     grid.setEnabled(true);
     ShowRowLabels();
     State.Card(0).ShowMaxColumn(grid);
-    edtNameRoll->setText(NameText(State.Card(0).GetPlayerName()));
+    ShowName(*edtNameRoll, State.Card(0).GetPlayerName());
     edtScoreRoll->setText(Decimal(State.Card(0).GetTotal()));
 }
 
@@ -283,7 +286,7 @@ void TfrmNuboMain::NewGame1Click() {
 
 void TfrmNuboMain::ShowBrowsedPlayer() {
     const TScoreCard &card = State.Card(State.ViewPlayer);
-    edtNameRoll->setText(NameText(card.GetPlayerName()));
+    ShowName(*edtNameRoll, card.GetPlayerName());
     edtScoreRoll->setText(Decimal(card.GetTotal()));
 }
 

@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "NameListModel.h"
+#include "NameText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,7 +22,7 @@ QVariant TNameListModel::data(const QModelIndex &index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        return NameText::Shown(name);
     default:
         return {};
     }
@@ -34,6 +35,11 @@ Qt::ItemFlags TNameListModel::flags(const QModelIndex &index) const {
 
 bool TNameListModel::Contains(const std::string &name) const {
     return std::find(Rows.begin(), Rows.end(), name) != Rows.end();
+}
+
+int TNameListModel::RowOf(std::string_view name) const {
+    const auto found = std::find(Rows.begin(), Rows.end(), name);
+    return found == Rows.end() ? -1 : static_cast<int>(found - Rows.begin());
 }
 
 void TNameListModel::Append(std::string name) {

@@ -4,11 +4,12 @@
 #include <QAbstractListModel>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The player dialog's list of names: one row per name, each a byte string shown as
-// ISO 8859-1 text, plain. A flat vector under a view keeps every operation linear in
-// the roster, however many names it holds.
+// The player dialog's list of names: one row per name, each a name's stored bytes shown
+// as its text (NameText), plain. A flat vector under a view keeps every operation
+// linear in the roster, however many names it holds.
 class TNameListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
 
     const std::vector<std::string> &Names() const { return Rows; }
     bool Contains(const std::string &name) const;
+    // The first row that holds these stored bytes, or -1.
+    int RowOf(std::string_view name) const;
 
     void Append(std::string name);
     void AppendAll(std::vector<std::string> names);

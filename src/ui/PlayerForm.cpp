@@ -2,8 +2,10 @@
 #include "PlayerForm.h"
 #include "Colours.h"
 #include "DialogLook.h"
+#include "ElidedTip.h"
 #include "ErrorBox.h"
 #include "NameListModel.h"
+#include "NameText.h"
 #include "Random.h"
 #include "ScreenFit.h"
 
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,30 +28,16 @@ std::vector<std::string> SelectedPlayers;
 
 namespace {
 
-constexpr std::size_t kNameLength = 30;
 constexpr int kItemHeight = 13;
 const QPoint kDesignedPlace(269, 397);
 
-// Names are stored one byte a character in ISO 8859-1, at most 30 of them. A character
-// outside it becomes "?": one "?" per character, so a character outside the 16-bit
-// range (two UTF-16 code units) is not counted twice.
-std::string ToNameBytes(const QString &text) {
-    std::string bytes;
-    for (const char32_t c : text.toUcs4()) {
-        if (bytes.size() == kNameLength) {
-            break;
-        }
-        bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-    }
-    return bytes;
-}
-
-// The list's rows are 13 pixels high whatever the font would ask for.
-class TFixedRowDelegate : public QStyledItemDelegate {
+// The list's rows are 13 pixels high whatever the font would ask for. A name too long
+// for its row shows whole as a tooltip.
+class TFixedRowDelegate : public TElidedTipDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TElidedTipDelegate::TElidedTipDelegate;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QSize size = TElidedTipDelegate::sizeHint(option, index);
         size.setHeight(kItemHeight);
         return size;
     }
@@ -215,17 +202,29 @@ void TfrmPlayerEntry::FormActivate() {
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     ErrorBox::Guard([this] {
-        AppendPlayer(Files, [this]() -> std::optional<std::string> {
+        int listed = -1;
+        AppendPlayer(Files, [this, &listed]() -> std::optional<std::string> {
             // Listed as it is stored, so two names that share their first 30 bytes
             // are one player.
-            std::string name = ToNameBytes(edtNameEntry->text());
-            if (name.empty() || Names->Contains(name)) {
+            std::string name = NameText::Stored(edtNameEntry->text());
+            if (name.empty()) {
+                return std::nullopt;
+            }
+            listed = Names->RowOf(name);
+            if (listed >= 0) {
                 return std::nullopt;
             }
             Names->Append(name);
             edtNameEntry->clear();
             return name;
         });
+        // The name is listed already: its row comes into view as the current one, so
+        // the player sees why nothing was added. What is selected stays selected.
+        if (listed >= 0) {
+            const QModelIndex row = Names->index(listed);
+            Selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
+            lstCurrentPlayers->scrollTo(row);
+        }
     });
 }
 

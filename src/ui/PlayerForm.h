@@ -21,8 +21,8 @@ extern std::vector<std::string> SelectedPlayers;
 
 // The player selection dialog: lists the roster, adds, deletes and clears players, and
 // "Done" leaves the selected names in SelectedPlayers. Made once at start-up, hidden
-// between showings. Names are byte strings: typed text becomes ISO 8859-1 bytes, and a
-// name is listed, compared and stored as its first 30 bytes.
+// between showings. Names are byte strings: typed text becomes a name's stored bytes
+// (NameText, at most 30), and a name is listed, compared and stored as those bytes.
 //
 // The roster is read into the list's model when the dialog is made; its controls are
 // built when it is first shown, since a game may start without it ever being opened.

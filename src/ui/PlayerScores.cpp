@@ -2,6 +2,7 @@
 #include "PlayerScores.h"
 #include "Colours.h"
 #include "DialogLook.h"
+#include "ElidedTip.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 #include "ScoreTableModel.h"
@@ -69,6 +70,8 @@ void TfrmPlayerScores::BuildControls() {
     sgScores->setWordWrap(false);
     sgScores->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgScores->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A name too long for its column shows whole as a tooltip.
+    sgScores->setItemDelegate(new TElidedTipDelegate(sgScores));
     sgScores->setModel(Cells);
     ApplyColumnWidths();
 }

@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ScoreTableModel.h"
+#include "NameText.h"
 
 #include <cstddef>
 #include <utility>
@@ -21,9 +22,7 @@ QVariant TScoreTableModel::data(const QModelIndex &index, int role) const {
     if (!row.Read) {
         return QString();
     }
-    return index.column() == 0
-               ? QString::fromLatin1(row.Name.data(), static_cast<qsizetype>(row.Name.size()))
-               : QString::number(row.Score);
+    return index.column() == 0 ? NameText::Shown(row.Name) : QString::number(row.Score);
 }
 
 QVariant TScoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,7 +14,7 @@
 class TScoreTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // A record's name as stored (shown as ISO 8859-1) and its high score; the text is
+    // A record's name as stored (shown as its text, NameText) and its high score; the text is
     // made only when a cell is drawn, so a large roster costs little memory.
     struct TRow {
         std::string Name;

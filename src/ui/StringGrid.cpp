@@ -2,6 +2,7 @@
 #include "StringGrid.h"
 
 #include "Colours.h"
+#include "NameText.h"
 #include "RowTable.h"
 
 #include <QFont>
@@ -114,8 +115,9 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
 
 void TStringGrid::SetCellText(int col, int row, const std::string &text) {
     CheckCell(col, row);
-    // Texts are byte strings, one byte a character: player names are ISO 8859-1.
-    item(row, col)->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    // Texts are byte strings: the labels and numbers are ASCII, the name cell holds a
+    // player's stored name.
+    item(row, col)->setText(NameText::Shown(text));
 }
 
 void TStringGrid::RepaintNow() {

@@ -27,6 +27,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void newGameDuringThePause();
     void newGameWithNobodyPickedTearsDown();
     void browserStepsWithoutWrapping();
+    void namesShownFromTheirStart_data();
+    void namesShownFromTheirStart();
     void rollCueMissingStopsTheRoll();
     void scoreCueMissingTurnGoesOn();
     void scoresAndAboutShownModally_data();
@@ -164,6 +167,13 @@ void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
     QTimer::singleShot(0, this, [this, names, &answered] {
         auto *dialog = qobject_cast<TfrmPlayerEntry *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
+        // A check below that fails ends this step early: the dialog is closed then, so
+        // New Game returns and the case reports the failure instead of waiting forever.
+        const auto closeUnanswered = qScopeGuard([dialog, &answered] {
+            if (!answered) {
+                dialog->reject();
+            }
+        });
         auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
         auto *add = dialog->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
         auto *list = dialog->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
@@ -898,6 +908,38 @@ void TestMainForm::browserStepsWithoutWrapping() {
 }
 
 // ---- Cues that cannot be played -------------------------------------------------
+
+// A name in any script shows as its text in the grid's name cell and in the browser's
+// box, and a name too long for the box shows its start, as New Game and the browser
+// leave it.
+void TestMainForm::namesShownFromTheirStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Дмитрий");
+    QTest::newRow("long, latin-1") << QStringLiteral("Anne-Sophie Lefebvre-Moreaux");
+    QTest::newRow("long, UTF-8") << QString::fromUtf8("Ярослава Конста");
+}
+
+void TestMainForm::namesShownFromTheirStart() {
+    QFETCH(QString, name);
+    SET_UP(MakeWindow());
+    SET_UP(NewGame({name, QStringLiteral("Bob")}));
+    auto *box = Named<QLineEdit>(QStringLiteral("edtNameRoll"));
+    // The box scrolls its text as it paints; the cursor's place then tells which part of
+    // the text is in view.
+    const auto startInView = [box] {
+        box->grab();
+        const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        return box->cursorPosition() == 0 && cursor.left() < box->width() / 4;
+    };
+    QCOMPARE(Cell(0, 0), name);
+    QCOMPARE(box->text(), name);
+    QVERIFY(startInView());
+    QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollDown")), Qt::LeftButton);
+    QCOMPARE(box->text(), QStringLiteral("Bob"));
+    QTest::mouseClick(Named<QToolButton>(QStringLiteral("sbRollUp")), Qt::LeftButton);
+    QCOMPARE(box->text(), name);
+    QVERIFY(startInView());
+}
 
 void TestMainForm::rollCueMissingStopsTheRoll() {
     SET_UP(MakeWindow({QStringLiteral("dice.wav")}));

@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ErrorBox.h"
+#include "NameText.h"
 #include "PlayerForm.h"
+#include "PlayerScores.h"
 #include "Random.h"
 #include "RecordFile.h"
 #include "RosterBytes.h"
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cerrno>
@@ -62,7 +65,7 @@ QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
 QStringList Listed(TfrmPlayerEntry &dlg) {
     QStringList names;
     for (const std::string &n : dlg.ListedNames()) {
-        names << QString::fromLatin1(n.data(), static_cast<qsizetype>(n.size()));
+        names << NameText::Shown(n);
     }
     if (QListView *list = List(dlg)) {
         QStringList shown;
@@ -310,11 +313,11 @@ private Q_SLOTS:
         QTest::newRow("35 listed and stored as 30")
             << QString::fromStdString(kLong35)
             << QStringList{"Anna", QString::fromStdString(kLong30)} << Names{"Anna", kLong30} << "";
-        // One byte a character: the snowman and the emoji (two UTF-16 units) are one
-        // "?" each.
+        // Beyond ISO 8859-1 the whole name is UTF-8: "ë" takes two bytes then.
         QTest::newRow("outside latin-1")
             << QString::fromUtf8("Zoë\u2603\U0001F600")
-            << QStringList{"Anna", QString::fromUtf8("Zoë??")} << Names{"Anna", "Zo\xEB??"} << "";
+            << QStringList{"Anna", QString::fromUtf8("Zoë\u2603\U0001F600")}
+            << Names{"Anna", "Zo\xC3\xAB\xE2\x98\x83\xF0\x9F\x98\x80"} << "";
     }
     void addName() {
         QFETCH(QString, typed);
@@ -330,6 +333,219 @@ private Q_SLOTS:
         QCOMPARE(RosterBytes::Read(), Zeroed(stored));
         QCOMPARE(Edit(dlg)->text(), left);
         QCOMPARE(Messages, QStringList{});
+    }
+
+    // Names in any script: each typed (or pasted) in turn and added. The roster holds
+    // each as its stored bytes, the list shows it as text, and so do a dialog and a
+    // high-score table made afresh on the same folder, as at the next start.
+    void namesInAnyScript_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QByteArrayList>("stored");
+        QTest::addColumn<QStringList>("listed");
+        const auto hex = [](const char *h) { return QByteArray::fromHex(h); };
+        const auto utf8 = [](const char *text) { return QByteArray(text); };
+        const QString cyrillicCut = QString::fromUtf8("Константинополь");
+        const QString spacedCut = QString::fromUtf8("Ян Константиноп");
+        const QString withMark = QString::fromUtf8("Ж") + QString(25, QLatin1Char('x'));
+        const QString e20 = QString(20, QChar(0xEB));
+        QTest::newRow("Cyrillic and Greek, equal length")
+            << QStringList{QString::fromUtf8("Дмитрий"), QString::fromUtf8("Николай"),
+                           QString::fromUtf8("Γιώργος")}
+            << QByteArrayList{hex("d094d0bcd0b8d182d180d0b8d0b9"),
+                              hex("d09dd0b8d0bad0bed0bbd0b0d0b9"),
+                              hex("ce93ceb9cf8ecf81ceb3cebfcf82")}
+            << QStringList{QString::fromUtf8("Дмитрий"), QString::fromUtf8("Николай"),
+                           QString::fromUtf8("Γιώργος")};
+        QTest::newRow("CJK") << QStringList{QString::fromUtf8("王小明"),
+                                            QString::fromUtf8("李小红")}
+                             << QByteArrayList{hex("e78e8be5b08fe6988e"), hex("e69d8ee5b08fe7baa2")}
+                             << QStringList{QString::fromUtf8("王小明"),
+                                            QString::fromUtf8("李小红")};
+        QTest::newRow("emoji") << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")}
+                               << QByteArrayList{hex("53616df09f9880"), hex("53616df09f8eb2")}
+                               << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")};
+        // The decomposed and the precomposed letter are one player, stored as before.
+        QTest::newRow("decomposed accent")
+            << QStringList{QString::fromUtf8("Zoe\u0308"), QString::fromUtf8("Zoë")}
+            << QByteArrayList{hex("5a6feb")} << QStringList{QString::fromUtf8("Zoë")};
+        QTest::newRow("40 bytes of Cyrillic cut at 30")
+            << QStringList{QString::fromUtf8("Константинопольского")}
+            << QByteArrayList{utf8("Константинополь")} << QStringList{cyrillicCut};
+        // The 30th byte is the first half of a letter: the letter goes whole.
+        QTest::newRow("Cyrillic cut before a split letter")
+            << QStringList{QString::fromUtf8("Ян Константинопольский")}
+            << QByteArrayList{utf8("Ян Константиноп")} << QStringList{spacedCut};
+        // "Д" with a combining acute is one letter of 4 bytes; 3 of them would fit.
+        QTest::newRow("letter and its mark kept together")
+            << QStringList{withMark + QString::fromUtf8("Д\u0301")}
+            << QByteArrayList{withMark.toUtf8()} << QStringList{withMark};
+        QTest::newRow("emoji cut whole")
+            << QStringList{QString::fromUtf8("😀😀😀😀😀😀😀😀")} << QByteArrayList{utf8("😀😀😀😀😀😀😀")}
+            << QStringList{QString::fromUtf8("😀😀😀😀😀😀😀")};
+        // Cut before its Cyrillic letter the name is all ISO 8859-1, stored as such: the
+        // same player as the name typed without it.
+        QTest::newRow("latin-1 start, Cyrillic beyond the cut")
+            << QStringList{e20 + QString::fromUtf8("Д"), e20}
+            << QByteArrayList{QByteArray(20, '\xEB')} << QStringList{e20};
+        QTest::newRow("pasted tab and line break dropped")
+            << QStringList{QStringLiteral("Ann\tMarie\r\n"), QStringLiteral("\t\r\n")}
+            << QByteArrayList{"AnnMarie"} << QStringList{"AnnMarie"};
+        QTest::newRow("delete and C1 controls dropped")
+            << QStringList{QString::fromUtf8("Bo\x7F"
+                                             "b\u0085\u009F")}
+            << QByteArrayList{"Bob"} << QStringList{"Bob"};
+        QTest::newRow("latin-1 keeps its bytes")
+            << QStringList{QString::fromUtf8("Jürgen")} << QByteArrayList{hex("4afc7267656e")}
+            << QStringList{QString::fromUtf8("Jürgen")};
+    }
+    void namesInAnyScript() {
+        QFETCH(QStringList, typed);
+        QFETCH(QByteArrayList, stored);
+        QFETCH(QStringList, listed);
+        const auto hexOf = [](const QByteArrayList &names) {
+            QStringList hex;
+            for (const QByteArray &name : names) {
+                hex << QString::fromLatin1(name.toHex(' '));
+            }
+            return hex;
+        };
+        const auto roster = [] {
+            QByteArrayList names;
+            for (const Rec &r : RosterBytes::Read()) {
+                names << QByteArray(r.first.data(), static_cast<qsizetype>(r.first.size()));
+                if (r.second != 0) {
+                    names << "a high score";
+                }
+            }
+            return names;
+        };
+        {
+            TfrmPlayerEntry dlg;
+            QVERIFY(ShowActive(dlg));
+            for (const QString &name : typed) {
+                Edit(dlg)->setText(name);
+                Click(dlg, "btnAddToList");
+            }
+            QCOMPARE(hexOf(roster()), hexOf(stored));
+            QCOMPARE(Listed(dlg), listed);
+        }
+        TfrmPlayerEntry again;
+        QCOMPARE(Listed(again), listed);
+        TfrmPlayerScores scores;
+        QStringList table;
+        for (int r = 1; r < scores.RowCount(); ++r) {
+            table << scores.Cell(0, r);
+            QCOMPARE(scores.Cell(1, r), QStringLiteral("0"));
+        }
+        QCOMPARE(table, listed);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // A roster's names as the game has always stored them read back unchanged, and a
+    // name stored as UTF-8 read as its text. The list and the high-score table show the
+    // same, and the name typed as shown is the player already listed.
+    void storedNamesShown_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("Anna Smith") << QStringLiteral("Anna Smith");
+        QTest::newRow("latin-1, not UTF-8")
+            << QByteArray("J\xFCrgen") << QString::fromUtf8("Jürgen");
+        QTest::newRow("latin-1 ending in a lead byte")
+            << QByteArray("Zo\xC3") << QString::fromUtf8("ZoÃ");
+        QTest::newRow("latin-1 in the form of an overlong sequence")
+            << QByteArray("\xC0\xAF") << QString::fromUtf8("À¯");
+        QTest::newRow("latin-1 in the form of an encoded surrogate")
+            << QByteArray("\xED\xB2\xA0") << QString::fromUtf8("í²\u00A0");
+        QTest::newRow("UTF-8") << QByteArray(
+                                      "\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80\xD0\xB8\xD0\xB9")
+                               << QString::fromUtf8("Дмитрий");
+    }
+    void storedNamesShown() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        const Recs roster{{"Al", 4}, {stored.toStdString(), 7}};
+        RosterBytes::Write(roster);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));
+        TfrmPlayerScores scores;
+        QCOMPARE(scores.Cell(0, 2), shown);
+        QCOMPARE(scores.Cell(1, 2), QStringLiteral("7"));
+        Edit(dlg)->setText(shown);
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));
+        QCOMPARE(RosterBytes::Read(), roster);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // Adding a name that is listed already adds nothing; its row becomes the current
+    // one and comes into view, and the selection stays as it was.
+    void addingListedNameShowsIt_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("row");
+        QTest::newRow("far down the list") << "Player 35" << 35;
+        QTest::newRow("typed decomposed, listed composed") << QString::fromUtf8("Zoe\u0308") << 40;
+        QTest::newRow("typed long, listed as its start") << QString::fromStdString(kLong35) << 41;
+    }
+    void addingListedNameShowsIt() {
+        QFETCH(QString, typed);
+        QFETCH(int, row);
+        Recs roster;
+        for (int i = 0; i < 40; ++i) {
+            roster.emplace_back(
+                QStringLiteral("Player %1").arg(i, 2, 10, QLatin1Char('0')).toStdString(), 0);
+        }
+        roster.emplace_back("Zo\xEB", 0);
+        roster.emplace_back(kLong30, 0);
+        RosterBytes::Write(roster);
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        PickRows(dlg, {1, 3});
+        Edit(dlg)->setText(typed);
+        Click(dlg, "btnAddToList");
+        QListView *list = List(dlg);
+        QCOMPARE(list->currentIndex().row(), row);
+        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 3}));
+        const QRect shownAt = list->visualRect(list->model()->index(row, 0));
+        QVERIFY2(shownAt.top() >= 0 && shownAt.bottom() < list->viewport()->height(),
+                 qPrintable(QStringLiteral("row %1 at %2,%3 is out of view")
+                                .arg(row)
+                                .arg(shownAt.top())
+                                .arg(shownAt.bottom())));
+        QCOMPARE(Edit(dlg)->text(), typed);
+        QCOMPARE(RosterBytes::Read(), roster);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // A name too long for the list, cut at its edge, shows whole as the mouse rests on
+    // it; a name that fits leaves the list's own hint.
+    void elidedNameShowsWholeAsTooltip_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        const QString wide(30, QLatin1Char('W'));
+        const QString cyrillic = QString(28, QLatin1Char('W')) + QString::fromUtf8("Д");
+        QTest::newRow("cut at the edge") << wide << wide;
+        QTest::newRow("cut at the edge, UTF-8") << cyrillic << cyrillic;
+        QTest::newRow("fits") << "Bo"
+                              << "Select players by Ctrl - Click ";
+    }
+    void elidedNameShowsWholeAsTooltip() {
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        RosterBytes::Write({{"Al", 0}});
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg)->setText(name);
+        Click(dlg, "btnAddToList");
+        QCOMPARE(Listed(dlg), (QStringList{"Al", name}));
+        QListView *list = List(dlg);
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void namesAddedKeepTheirOrderAtNextStart() {

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <cerrno>
@@ -94,6 +95,40 @@ private Q_SLOTS:
         QCOMPARE(Grid(dlg)->horizontalHeader()->height(), 24);
         QCOMPARE(Grid(dlg)->rowHeight(Grid(dlg)->model()->rowCount() - 1), 24);
         QCOMPARE(Messages, QStringList{});
+    }
+
+    // A name cut short with "…" in its column shows whole as the mouse rests on it; a
+    // name that fits shows no tooltip.
+    void elidedNameShowsWholeAsTooltip_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("cut short")
+            << QByteArray("Anne-Sophie Lefebvre-Moreaux") << "Anne-Sophie Lefebvre-Moreaux";
+        QTest::newRow("cut short, UTF-8")
+            << QByteArray("\xD0\xAF\xD1\x80\xD0\xBE\xD1\x81\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0 "
+                          "\xD0\x9A\xD0\xBE\xD0\xBD\xD1\x81\xD1\x82\xD0\xB0")
+            << QString::fromUtf8("Ярослава Конста");
+        QTest::newRow("fits") << QByteArray("Al") << QString();
+    }
+    void elidedNameShowsWholeAsTooltip() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, tip);
+        RosterBytes::Write({{stored.toStdString(), 12}});
+        TfrmPlayerScores dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTableView *grid = Grid(dlg);
+        const QPoint at = grid->visualRect(grid->model()->index(0, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        if (tip.isEmpty()) {
+            QVERIFY(!QToolTip::isVisible());
+            return;
+        }
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void missingRosterKeepsDesignedGrid() {

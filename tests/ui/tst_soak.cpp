@@ -15,6 +15,7 @@
 #include "ErrorBox.h"
 #include "GameFolder.h"
 #include "MainForm.h"
+#include "NameText.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "Random.h"
@@ -860,8 +861,7 @@ void TSoakRun::Check(const QString &where) {
     if (count > 0) {
         const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
         const TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
-        const QString name = QString::fromLatin1(
-            card.GetPlayerName().data(), static_cast<qsizetype>(card.GetPlayerName().size()));
+        const QString name = NameText::Shown(card.GetPlayerName());
         if (grid->CellText(0, 0) != name) {
             fail(QStringLiteral("the grid names \"%1\", the turn is \"%2\"")
                      .arg(grid->CellText(0, 0), name));
