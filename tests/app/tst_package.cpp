@@ -442,33 +442,46 @@ void TestPackage::packingTwiceGivesTheSameBytes() {
 }
 
 void TestPackage::packingStopsWithoutTheDependencyTools_data() {
-    QTest::addColumn<QString>("missing");
-    QTest::addColumn<QString>("present");
-    QTest::newRow("no dpkg-shlibdeps") << "dpkg-shlibdeps"
-                                       << "file";
-    QTest::newRow("no file") << "file"
-                             << "dpkg-shlibdeps";
+    QTest::addColumn<QStringList>("tools"); // on the PATH of the packing
+    QTest::addColumn<bool>("silentShlibdeps");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no dpkg-shlibdeps")
+        << QStringList{"file", "tar"} << false << "dpkg-shlibdeps is not installed";
+    QTest::newRow("no file") << QStringList{"dpkg-shlibdeps", "tar"} << false
+                             << "file is not installed";
+    // A dpkg-shlibdeps that finds no library.
+    QTest::newRow("no dependency found")
+        << QStringList{"file", "tar"} << true << "was packed without its library dependencies";
 }
 
 void TestPackage::packingStopsWithoutTheDependencyTools() {
     // A package packed without its computed dependencies would install and then fail to
-    // start for want of Qt; packing refuses instead and says what to install.
-    QFETCH(QString, missing);
-    QFETCH(QString, present);
+    // start for want of Qt; packing refuses instead and says why.
+    QFETCH(QStringList, tools);
+    QFETCH(bool, silentShlibdeps);
+    QFETCH(QString, said);
     QTemporaryDir bin;
     QVERIFY(bin.isValid());
-    const QString tool = QStandardPaths::findExecutable(present);
-    QVERIFY(!tool.isEmpty());
-    QVERIFY(QFile::link(tool, bin.filePath(present)));
+    for (const QString &tool : tools) {
+        const QString found = QStandardPaths::findExecutable(tool);
+        QVERIFY2(!found.isEmpty(), qPrintable(tool));
+        QVERIFY(QFile::link(found, bin.filePath(tool)));
+    }
+    if (silentShlibdeps) {
+        QFile fake(bin.filePath(QStringLiteral("dpkg-shlibdeps")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nexit 0\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin.path());
-    const QString out = Scratch.filePath(QStringLiteral("without-") + missing);
+    const QString out = Scratch.filePath(QStringLiteral("refused-") + QTest::currentDataTag());
     TRun pack;
     const QString made = Pack(out, &pack, env);
     QVERIFY2(!pack.Ok, pack.Output.constData());
     QVERIFY2(made.isEmpty(), pack.Output.constData());
-    QVERIFY2(pack.Output.contains((missing + QStringLiteral(" is not installed")).toUtf8()),
-             pack.Output.constData());
+    QVERIFY2(pack.Output.simplified().contains(said.toUtf8()), pack.Output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
