@@ -419,6 +419,10 @@ void TestPackage::lintianFindsNoHardeningGap() {
     if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty()) {
         QSKIP("lintian is not installed (Debian package lintian): the package is not judged");
     }
+    if (!QUINTARO_OPTIMISED) {
+        QSKIP(
+            "C library calls are checked only in optimised builds (the sanitizers' build is not)");
+    }
     const QString said = Lintian();
     QVERIFY2(said.endsWith(QLatin1String("lintian exit code 0")), qPrintable(said));
     QVERIFY2(!said.contains(QLatin1String(" hardening-")), qPrintable(said));
