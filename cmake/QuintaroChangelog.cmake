@@ -15,6 +15,7 @@
 #   QUINTARO_DEBIAN_CHANGELOG    the whole Debian change log
 #   QUINTARO_APPSTREAM_RELEASES  the <release> elements, newest first
 #   QUINTARO_CHANGELOG_VERSION   the newest entry's version
+#   QUINTARO_CHANGELOG_DATE      the newest entry's day, YYYY-MM-DD
 #   QUINTARO_CHANGELOG_EPOCH     noon (UTC) of the newest entry's day, in seconds since 1970
 
 # Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
@@ -61,6 +62,7 @@ function(quintaro_read_changelog)
     set(error "")
     set(newest_version "")
     set(newest_epoch "")
+    set(newest_date "")
     set(version "") # of the entry being read
     set(trailer "")
     set(items 0)
@@ -154,6 +156,7 @@ function(quintaro_read_changelog)
             set(trailer "${weekday}, ${dd} ${month_name} ${yyyy} 12:00:00 +0000")
             if(newest_version STREQUAL "")
                 set(newest_version "${version}")
+                set(newest_date "${date}")
                 math(EXPR newest_epoch "${days} * 86400 + 43200")
             else()
                 string(APPEND deb "\n")
@@ -195,5 +198,6 @@ function(quintaro_read_changelog)
     set(QUINTARO_DEBIAN_CHANGELOG "${deb}" PARENT_SCOPE)
     set(QUINTARO_APPSTREAM_RELEASES "${rel}" PARENT_SCOPE)
     set(QUINTARO_CHANGELOG_VERSION "${newest_version}" PARENT_SCOPE)
+    set(QUINTARO_CHANGELOG_DATE "${newest_date}" PARENT_SCOPE)
     set(QUINTARO_CHANGELOG_EPOCH "${newest_epoch}" PARENT_SCOPE)
 endfunction()

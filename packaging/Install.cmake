@@ -84,7 +84,8 @@ endif()
 configure_file("${packaging_dir}/copyright.in" "${CMAKE_CURRENT_BINARY_DIR}/copyright" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 quintaro_write_if_changed("${CMAKE_CURRENT_BINARY_DIR}/changelog" "${QUINTARO_DEBIAN_CHANGELOG}")
-configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" COPYONLY)
+# The manual page is dated by the newest change log entry.
+configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" @ONLY)
 set(compressed)
 foreach(page changelog quintaro.6)
     add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"

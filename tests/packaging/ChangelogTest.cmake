@@ -41,7 +41,8 @@ Introduction, with an example that is not an entry:
 ]=])
 expect_equal("error" "${QUINTARO_CHANGELOG_ERROR}" "")
 expect_equal("newest version" "${QUINTARO_CHANGELOG_VERSION}" "2.1.0.0")
-expect_equal("newest day" "${QUINTARO_CHANGELOG_EPOCH}" "1835438400")
+expect_equal("newest day" "${QUINTARO_CHANGELOG_DATE}" "2028-02-29")
+expect_equal("newest noon" "${QUINTARO_CHANGELOG_EPOCH}" "1835438400")
 expect_equal("Debian change log" "${QUINTARO_DEBIAN_CHANGELOG}" [=[
 quintaro (2.1.0.0) unstable; urgency=medium
 
