@@ -88,7 +88,7 @@ int RunQuintaro(int argc, char **argv) {
     // The window class on X11 is the executable's name; the desktop entry of this name
     // gives the windows their icon on Wayland. The error box's caption comes from
     // ErrorBox::ApplicationTitle.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quintaro"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUINTARO_APP_ID));
     QGuiApplication::setWindowIcon(AppIcon::Icon());
 
     // The dialogs are made after the main window, the player dialog first: its creation
