@@ -246,6 +246,8 @@ void TfrmNuboMain::Timer1Timer() {
     ClearActualColumn();
     Cards[static_cast<std::size_t>(CurPlayer)]->ShowActualColumn(ScoreDisplay());
     Timer1->stop();
+    // A turn starts on the Roll button: a keyboard player rolls at once.
+    btnRoll->setFocus(Qt::OtherFocusReason);
 }
 
 const TScoreCard &TfrmNuboMain::Card(int index) const {
@@ -297,6 +299,8 @@ void TfrmNuboMain::SetUpGame() {
     CurPlayer = 0;
     ViewPlayer = 0;
     SelRow = 0;
+    // The first turn starts on the Roll button, as every later one does.
+    btnRoll->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNuboMain::NewGame1Click() {

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void gridKeysChooseRows_data();
     void gridKeysChooseRows();
+    void turnStartsOnTheRollButton_data();
+    void turnStartsOnTheRollButton();
 
 private:
     void MakeWindow();
@@ -507,9 +509,8 @@ void TestKeyboard::keyboardOnlyGame() {
         if (turn + 1 < kScoringRows.size()) {
             QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                               Qt::DirectConnection));
-            QCOMPARE(QApplication::focusWidget(),
-                     Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
-            Press(Qt::Key_Tab, Qt::ShiftModifier);
+            // The next turn starts on the Roll button.
+            QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         }
     }
     QVERIFY(Win->IsGameOver());
@@ -578,6 +579,42 @@ void TestKeyboard::gridKeysChooseRows() {
     QCOMPARE(grid->currentRow(), to);
     QCOMPARE(grid->currentColumn(), 2);
     QCOMPARE(Win->GetSelRow(), to);
+}
+
+void TestKeyboard::turnStartsOnTheRollButton_data() {
+    QTest::addColumn<bool>("newGame");
+    QTest::newRow("after the hand-over to the next player") << false;
+    QTest::newRow("after New Game in the middle of a game") << true;
+}
+
+// Wherever the keyboard was when the turn ended, the next turn starts on the Roll
+// button: the player rolls with Space, without Shift+Tab out of the grid.
+void TestKeyboard::turnStartsOnTheRollButton() {
+    QFETCH(bool, newGame);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    roll->setFocus();
+    Press(Qt::Key_Space);
+    grid->setFocus();
+    Press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    if (newGame) {
+        SET_UP(StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")}));
+        QCOMPARE(Win->GetCurPlayer(), 0);
+    } else {
+        Press(Qt::Key_Return);
+        QVERIFY(Win->Card(0).GetLine(1).IsUsed());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                          Qt::DirectConnection));
+        QCOMPARE(Win->GetCurPlayer(), 1);
+    }
+    QCOMPARE(QApplication::focusWidget(), roll);
+    QCOMPARE(roll->text(), QStringLiteral("Roll 1"));
+    Press(Qt::Key_Space);
+    QCOMPARE(roll->text(), QStringLiteral("PickUp"));
 }
 
 QTEST_MAIN(TestKeyboard)
