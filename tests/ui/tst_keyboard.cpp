@@ -314,12 +314,31 @@ void TestKeyboard::gridCellsReadable() {
     };
     QCOMPARE(cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(cell(0, 1), QStringLiteral("Max."));
-    QCOMPARE(cell(0, 2), QStringLiteral("Actual"));
+    // The Actual column, where the cursor always is, names its row and maximum and
+    // says "free" where nothing shows: a reader never says "blank" in it.
+    QCOMPARE(cell(0, 2), QStringLiteral("Actual, Ann, total ") + chance);
     QCOMPARE(cell(RowTable::kChance, 0), QStringLiteral("Chance"));
     QCOMPARE(cell(RowTable::kChance, 1), QStringLiteral("30"));
-    QCOMPARE(cell(RowTable::kChance, 2), chance);
-    QCOMPARE(cell(RowTable::kTotal, 2), chance);
-    QCOMPARE(cell(RowTable::kUpperBonus, 2), QStringLiteral("0"));
+    QCOMPARE(cell(RowTable::kChance, 2), QStringLiteral("Chance, ") + chance);
+    QCOMPARE(cell(4, 2), QStringLiteral("Fours, max 20, free"));
+    QCOMPARE(cell(RowTable::kTotal, 2), QStringLiteral("TOTAL, ") + chance);
+    QCOMPARE(cell(RowTable::kUpperBonus, 2), QStringLiteral("BONUS, 0"));
+    // Columns and rows are named by their headings, not numbered.
+    const auto headerName = [grid](int index, QAccessible::Role role) {
+        for (int i = 0; i < grid->childCount(); ++i) {
+            QAccessibleInterface *child = grid->child(i);
+            if (child && child->role() == role && index-- == 0) {
+                return child->text(QAccessible::Name);
+            }
+        }
+        return QStringLiteral("(none)");
+    };
+    QCOMPARE(headerName(0, QAccessible::ColumnHeader), QStringLiteral("Player, Ann"));
+    QCOMPARE(headerName(1, QAccessible::ColumnHeader), QStringLiteral("Max."));
+    QCOMPARE(headerName(2, QAccessible::ColumnHeader), QStringLiteral("Actual"));
+    QCOMPARE(headerName(0, QAccessible::RowHeader), QStringLiteral("Ann"));
+    QCOMPARE(headerName(4, QAccessible::RowHeader), QStringLiteral("Fours"));
+    QCOMPARE(headerName(RowTable::kTotal, QAccessible::RowHeader), QStringLiteral("TOTAL"));
     // The selected row is the one the cursor is on: row 0 after a score.
     QAccessibleInterface *header = table->cellAt(0, 2);
     QVERIFY(header->state().selected);
