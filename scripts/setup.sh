@@ -27,12 +27,13 @@ packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
     fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
-# server to record cues from, clang's libFuzzer, Google Benchmark, the tools that pack and
-# judge the Debian package, and clang-format for the layout check.
+# server to record cues from, the accessibility bus and a listener on it that hears the
+# game as a screen reader does, clang's libFuzzer, Google Benchmark, the tools that pack
+# and judge the Debian package, and clang-format for the layout check.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
-        libxcb-damage0-dev dbus lintian dpkg-dev fakeroot file util-linux clang-format git)
+        libxcb-damage0-dev dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 lintian dpkg-dev fakeroot file util-linux clang-format git)
 fi
 
 missing=()

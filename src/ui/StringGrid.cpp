@@ -173,7 +173,10 @@ QString TStringGrid::SpokenName(int col, int row) const {
 }
 
 void TStringGrid::UpdateSpokenNames(int col, int row) {
-    SetSpokenName(col, row, SpokenName(col, row));
+    // The other cells are read as they show, the name cell too once it holds a name.
+    if (col == kActualCol || (col == 0 && row == 0)) {
+        SetSpokenName(col, row, SpokenName(col, row));
+    }
     // The Actual cell speaks its row's label and maximum; the one in row 0 the name
     // and the total.
     if (col != kActualCol) {
