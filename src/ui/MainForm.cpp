@@ -5,6 +5,7 @@
 #include "AppIcon.h"
 #include "ButtonKeys.h"
 #include "Colours.h"
+#include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
@@ -213,7 +214,8 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         }
         UpdateHighScores(results);
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
-                        QStringLiteral("Ok, game is over"), QMessageBox::Ok, this);
+                        QStringLiteral("Ok, game is over"), QMessageBox::Ok, this,
+                        DialogLook::kFixedDialogFlags);
         box.setTextFormat(Qt::PlainText);
         // Black on the button face, whatever the desktop's colours.
         box.setPalette(Colours::Palette());
