@@ -151,7 +151,7 @@ QString TStringGrid::SpokenName(int col, int row) const {
     };
     if (row == 0) {
         // Where the cursor lands after a score: whose card it is and its total.
-        add(text);
+        add(text.isEmpty() ? QStringLiteral("Actual") : text);
         add(CellText(0, 0));
         if (const QString total = CellText(kActualCol, kLastRow); !total.isEmpty()) {
             parts << QStringLiteral("total ") + total;
