@@ -2,8 +2,9 @@
 #
 # Hears the accessibility bus as a screen reader does and prints, one line each, what a
 # reader would speak: the object that takes the focus, and the object whose name
-# changes. Each line is "focus" or "name", the object's role and its name, separated by
-# tabs. "READY" comes first, once the listener is registered.
+# changes, and the window that becomes active. Each line is "focus", "name" or
+# "activate", the object's role and its name, separated by tabs. "READY" comes first,
+# once the listener is registered.
 import sys
 
 import pyatspi
@@ -30,7 +31,12 @@ def on_name(event):
 
 
 pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+def on_activate(event):
+    speak("activate", event)
+
+
 pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+pyatspi.Registry.registerEventListener(on_activate, "window:activate")
 sys.stdout.write("READY\n")
 sys.stdout.flush()
 pyatspi.Registry.start()

@@ -70,7 +70,8 @@ void Stop(QProcess &process) {
     }
 }
 
-// One thing the listener heard: "focus" or "name", the object's role and its name.
+// One thing the listener heard: "focus", "name" or "activate", the object's role and its
+// name.
 struct THeard {
     QString Kind;
     QString Role;
@@ -97,6 +98,8 @@ private:
     void Type(const QString &text);
     // The next thing heard of the kind, or nothing when none comes in time.
     std::optional<THeard> Next(const QString &kind);
+    // Whether something of the kind with the name is heard in time.
+    bool Heard(const QString &kind, const QString &name);
     // The name of the next object to take the focus.
     QString NextFocus();
     // Waits until the object named `name` has the focus.
@@ -113,7 +116,7 @@ private:
     QProcess Launcher;
     QProcess Listener;
     QProcess Game;
-    std::deque<THeard> Heard;
+    std::deque<THeard> Queue;
     QByteArray Pending;
     QString Focus;
     // The score card's cursor row as the keys sent so far have left it.
@@ -140,9 +143,9 @@ void TestScreenReader::Type(const QString &text) {
 std::optional<THeard> TestScreenReader::Next(const QString &kind) {
     const QDeadlineTimer deadline(kWaitMs);
     for (;;) {
-        while (!Heard.empty()) {
-            THeard heard = Heard.front();
-            Heard.pop_front();
+        while (!Queue.empty()) {
+            THeard heard = Queue.front();
+            Queue.pop_front();
             if (heard.Kind == QLatin1String("focus")) {
                 Focus = heard.Name;
             }
@@ -161,10 +164,19 @@ std::optional<THeard> TestScreenReader::Next(const QString &kind) {
                 QString::fromUtf8(Pending.left(end)).split(QLatin1Char('\t'));
             Pending.remove(0, end + 1);
             if (fields.size() == 3) {
-                Heard.push_back({fields[0], fields[1], fields[2]});
+                Queue.push_back({fields[0], fields[1], fields[2]});
             }
         }
     }
+}
+
+bool TestScreenReader::Heard(const QString &kind, const QString &name) {
+    while (const std::optional<THeard> heard = Next(kind)) {
+        if (heard->Name == name) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QString TestScreenReader::NextFocus() {
@@ -250,6 +262,9 @@ void TestScreenReader::initTestCase() {
                   QStringLiteral("^Quintaro$")});
     QVERIFY2(search.waitForFinished(kWaitMs) && search.exitCode() == 0,
              "the game's window did not come up");
+    // The keys go to the window that has the keyboard: the game's, once it is active.
+    QVERIFY2(Heard(QStringLiteral("activate"), QStringLiteral("Quintaro")),
+             "the game's window did not become active");
 
     // Sound off (no sound server here), then New Game with one player, all by keys.
     Key(QStringLiteral("F10"));
@@ -286,14 +301,8 @@ void TestScreenReader::initTestCase() {
     Key(QStringLiteral("Tab"));
     WaitForFocus(QStringLiteral("Roll 1"));
     Key(QStringLiteral("space"));
-    bool pickedUp = false;
-    while (const std::optional<THeard> heard = Next(QStringLiteral("name"))) {
-        if (heard->Name == QLatin1String("PickUp")) {
-            pickedUp = true;
-            break;
-        }
-    }
-    QVERIFY2(pickedUp, "the Roll button did not become PickUp");
+    QVERIFY2(Heard(QStringLiteral("name"), QStringLiteral("PickUp")),
+             "the Roll button did not become PickUp");
 }
 
 void TestScreenReader::cleanupTestCase() {
