@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "AppIcon.h"
+#include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -69,7 +70,8 @@ int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
     QApplication app(argc, argv);
     const QString text = QString::asprintf("Runtime error %d at %08X", RuntimeErrorExitCode,
                                            static_cast<unsigned>(where & 0xFFFFFFFFu));
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, nullptr,
+                    DialogLook::kFixedDialogFlags);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return RuntimeErrorExitCode;

@@ -5,11 +5,13 @@
 #include "NameText.h"
 #include "RowTable.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <stdexcept>
@@ -49,6 +51,9 @@ public:
         painter->restore();
     }
 };
+
+constexpr int kActualCol = TStringGrid::kFixedCols;
+constexpr int kLastRow = TStringGrid::kRowCount - 1;
 
 void CheckCell(int col, int row) {
     if (col < 0 || col >= TStringGrid::kColCount || row < 0 || row >= TStringGrid::kRowCount) {
@@ -105,6 +110,19 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
             setItem(r, c, item);
         }
     }
+    // The headers stay hidden; their texts name the columns and rows for a screen
+    // reader, which would otherwise read them as numbers.
+    for (int c = 0; c < kColCount; ++c) {
+        setHorizontalHeaderItem(c, new QTableWidgetItem());
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        setVerticalHeaderItem(r, new QTableWidgetItem());
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        for (int c = 0; c < kColCount; ++c) {
+            UpdateSpokenNames(c, r);
+        }
+    }
 
     // Like a fresh string grid: the first selectable cell is current, and the grid stays
     // hidden and disabled until a game is set up.
@@ -118,6 +136,104 @@ void TStringGrid::SetCellText(int col, int row, const std::string &text) {
     // Texts are byte strings: the labels and numbers are ASCII, the name cell holds a
     // player's stored name.
     item(row, col)->setText(NameText::Shown(text));
+    UpdateSpokenNames(col, row);
+}
+
+QString TStringGrid::SpokenName(int col, int row) const {
+    const QString text = CellText(col, row);
+    if (col != kActualCol) {
+        // The empty name cell before a card is shown.
+        return text.isEmpty() && row == 0 ? QStringLiteral("Player") : text;
+    }
+    QStringList parts;
+    const auto add = [&parts](const QString &part) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    };
+    if (row == 0) {
+        // Where the cursor lands after a score: whose card it is and its total.
+        add(text.isEmpty() ? QStringLiteral("Actual") : text);
+        add(CellText(0, 0));
+        if (const QString total = CellText(kActualCol, kLastRow); !total.isEmpty()) {
+            parts << QStringLiteral("total ") + total;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    add(CellText(0, row));
+    if (!text.isEmpty()) {
+        parts << text;
+    } else {
+        if (const QString max = CellText(1, row); !max.isEmpty()) {
+            parts << QStringLiteral("max ") + max;
+        }
+        if (RowTable::IsScoringRow(row)) {
+            parts << QStringLiteral("free");
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void TStringGrid::UpdateSpokenNames(int col, int row) {
+    // The other cells are read as they show, the name cell too once it holds a name.
+    if (col == kActualCol || (col == 0 && row == 0)) {
+        SetSpokenName(col, row, SpokenName(col, row));
+    }
+    // The Actual cell speaks its row's label and maximum; the one in row 0 the name
+    // and the total.
+    if (col != kActualCol) {
+        SetSpokenName(kActualCol, row, SpokenName(kActualCol, row));
+    }
+    if ((col == 0 && row == 0) || (col == kActualCol && row == kLastRow)) {
+        SetSpokenName(kActualCol, 0, SpokenName(kActualCol, 0));
+    }
+    if (col == 0) {
+        const QString label = CellText(0, row);
+        QString header = label;
+        if (row == 0) {
+            header = label.isEmpty() ? QStringLiteral("Player") : label;
+            horizontalHeaderItem(0)->setText(label.isEmpty() ? QStringLiteral("Player")
+                                                             : QStringLiteral("Player, ") + label);
+        } else if (label.isEmpty()) {
+            header = QString::fromLatin1(RowTable::Row(row).Label);
+        }
+        verticalHeaderItem(row)->setText(header);
+    } else if (row == 0) {
+        horizontalHeaderItem(col)->setText(col == 1 ? QStringLiteral("Max.")
+                                                    : QStringLiteral("Actual"));
+    }
+}
+
+void TStringGrid::SetSpokenName(int col, int row, const QString &name) {
+    QTableWidgetItem *cell = item(row, col);
+    const QVariant old = cell->data(Qt::AccessibleTextRole);
+    if (old.isValid() && old.toString() == name) {
+        return;
+    }
+    cell->setData(Qt::AccessibleTextRole, name);
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // A reader speaks the change of the cell it is on: a score as it is written.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    if (QAccessibleInterface *iface = table ? table->cellAt(row, col) : nullptr) {
+        QAccessibleEvent event(iface, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TStringGrid::AnnounceCurrentCell() {
+    if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    if (QAccessibleInterface *iface =
+            table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr) {
+        QAccessibleEvent event(iface, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TStringGrid::RepaintNow() {
@@ -250,6 +366,11 @@ void TStringGrid::paintEvent(QPaintEvent *event) {
 void TStringGrid::focusInEvent(QFocusEvent *event) {
     QTableWidget::focusInEvent(event);
     viewport()->update();
+    // Coming into the grid, a reader hears the grid and then the row the cursor is
+    // on. Queued: the grid's own focus event is sent after this handler.
+    if (QAccessible::isActive()) {
+        QMetaObject::invokeMethod(this, &TStringGrid::AnnounceCurrentCell, Qt::QueuedConnection);
+    }
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent *event) {
