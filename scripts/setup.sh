@@ -22,9 +22,10 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# What building and playing need.
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+# What building and playing need. The cues play through OpenAL, which reaches the sound
+# server through the PulseAudio client library (PipeWire desktops serve it too) and
+# falls back to ALSA; it loads both at run time, so they are named here.
+packages=(cmake make g++ pkg-config qt6-base-dev libopenal-dev libpulse0 libasound2 libgl-dev
     fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, clang's libFuzzer, Google Benchmark, the tools that pack and

@@ -108,7 +108,7 @@ class tst_installedsound : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void programLinksNoMultimedia();
+    void programLinksNoAudio();
     void firstRoll_data();
     void firstRoll();
 
@@ -151,14 +151,17 @@ QByteArray tst_installedsound::Ldd(const QString &file) {
     return ldd.readAllStandardOutput();
 }
 
-// Start-up loads what the program is linked with: Qt Multimedia and the sound server's
-// client libraries must come only with the module.
-void tst_installedsound::programLinksNoMultimedia() {
+// Start-up loads what the program is linked with: the audio library and the sound
+// server's client libraries must come only with the module, which needs no Qt at all.
+void tst_installedsound::programLinksNoAudio() {
     const QByteArray program = Ldd(ProgramFolder() + QStringLiteral("/quintaro"));
     QVERIFY2(program.contains("libQt6Widgets"), program.constData());
-    QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse"), program.constData());
+    QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse") &&
+                 !program.contains("libopenal") && !program.contains("libasound"),
+             program.constData());
     const QByteArray module = Ldd(ProgramFolder() + QLatin1Char('/') + kModule);
-    QVERIFY2(module.contains("libQt6Multimedia"), module.constData());
+    QVERIFY2(module.contains("libopenal"), module.constData());
+    QVERIFY2(!module.contains("libQt6"), module.constData());
     QVERIFY2(!module.contains("not found"), module.constData());
 }
 

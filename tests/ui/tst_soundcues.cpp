@@ -16,7 +16,7 @@ class tst_soundcues : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void multimediaLoadedAtTheFirstCue();
+    void audioLoadedAtTheFirstCue();
     void cueThatCannotBeOpened_data();
     void cueThatCannotBeOpened();
     void playableCues_data();
@@ -59,10 +59,10 @@ void tst_soundcues::initTestCase() {
     QVERIFY(QDir::setCurrent(Dir.path()));
 }
 
-// Runs first, before any cue of this process has been opened. Qt Multimedia and the
+// Runs first, before any cue of this process has been opened. The audio library and the
 // sound server's libraries come with the sound module, loaded from beside the program
 // at the first cue that opens; a cue file that cannot be opened does not need them.
-void tst_soundcues::multimediaLoadedAtTheFirstCue() {
+void tst_soundcues::audioLoadedAtTheFirstCue() {
     if (!QFile::exists(QStringLiteral("/proc/self/maps"))) {
         QSKIP("no /proc/self/maps: the loaded libraries cannot be listed here");
     }
@@ -70,7 +70,8 @@ void tst_soundcues::multimediaLoadedAtTheFirstCue() {
     const QString module = QStringLiteral("quintaro_audio");
     TSoundCues cues;
     QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, cues.PlayCue(QStringLiteral("absent.wav")));
-    QCOMPARE(Mapped(QStringLiteral("Multimedia")), QStringList());
+    QCOMPARE(Mapped(QStringLiteral("libopenal")), QStringList());
+    QCOMPARE(Mapped(QStringLiteral("libpulse")), QStringList());
     QCOMPARE(Mapped(module), QStringList());
 
     QVERIFY(WaveFile::Write(QStringLiteral("first.wav"), WaveFile::Build(Silence(441, 2))));
@@ -79,7 +80,7 @@ void tst_soundcues::multimediaLoadedAtTheFirstCue() {
     const QStringList loaded = Mapped(module);
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(QFileInfo(loaded.front()).absolutePath(), QCoreApplication::applicationDirPath());
-    QVERIFY(!Mapped(QStringLiteral("libQt6Multimedia")).isEmpty());
+    QVERIFY(!Mapped(QStringLiteral("libopenal")).isEmpty());
 }
 
 void tst_soundcues::cueThatCannotBeOpened_data() {
