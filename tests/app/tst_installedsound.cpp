@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PulseSink.h"
+#include "SoundCues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,12 +64,21 @@ int RunChild() {
                 errors << QStringLiteral("no game was set up");
                 result = 1;
             }
+            auto *cues = window.findChild<TSoundCues *>();
+            if (!cues) {
+                throw std::runtime_error("the window has no sound cues");
+            }
             roll->click();
-            // Long enough for the cue to be played out from the event loop.
+            // The cue plays from the event loop until it has been played out and the
+            // output let go of; a roll refused or silent holds no output at all.
             QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < 1500) {
+            while (cues->Player()->HoldsOutput() && clock.elapsed() < kWaitMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            if (cues->Player()->HoldsOutput()) {
+                errors << QStringLiteral("the cue still held its output after %1 ms").arg(kWaitMs);
+                result = 1;
             }
             for (const QString &e : errors) {
                 std::printf("error: %s\n", e.toLocal8Bit().constData());
@@ -233,18 +243,25 @@ void tst_installedsound::firstRoll() {
     const TChildReport report = ParseReport(run.readAllStandardOutput());
 
     if (heard) {
-        Sink.StopRecording();
         QVERIFY2(report.Errors.isEmpty(), qPrintable(report.Errors.join('\n')));
         QCOMPARE(report.Roll, QStringLiteral("PickUp"));
         // Loudest 10 ms after the click, against the null sink's silence of exactly 0.
+        // The child has played the cue out; the last of it may still be on its way
+        // from the server to the recording.
         double loudest = 0;
+        qint64 scanned = asked;
         const int block = TPulseSink::kRate / 100;
-        for (qint64 at = asked; at + block <= Sink.Samples(); at += block) {
-            loudest = std::max(loudest, TPulseSink::Rms(Sink.Recording(), at, block));
-        }
+        const auto loudestSoFar = [&] {
+            for (; scanned + block <= Sink.Samples(); scanned += block) {
+                loudest = std::max(loudest, TPulseSink::Rms(Sink.Recording(), scanned, block));
+            }
+            return loudest;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            loudestSoFar() > 1000,
+            qPrintable(QStringLiteral("the roll was silent (RMS %1)").arg(loudest)), kWaitMs);
+        Sink.StopRecording();
         qInfo("loudest 10 ms of the roll cue: RMS %.0f", loudest);
-        QVERIFY2(loudest > 1000,
-                 qPrintable(QStringLiteral("the roll was silent (RMS %1)").arg(loudest)));
     } else {
         // One box, naming the cue, the module where the program looked for it and why
         // it could not be loaded; and nothing of the roll has happened.
