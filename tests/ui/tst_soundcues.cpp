@@ -21,6 +21,8 @@ private Q_SLOTS:
     void cueThatCannotBeOpened();
     void playableCues_data();
     void playableCues();
+    void fileReadAtItsFirstCueOnly_data();
+    void fileReadAtItsFirstCueOnly();
     void soundOffNeverOpensAFile();
     void menuItemToggles();
 
@@ -161,6 +163,52 @@ void tst_soundcues::playableCues() {
     cues.PlayCue(QStringLiteral("ok.wav"));
     cues.PlayCue(QStringLiteral("ok.wav"));
     QCOMPARE(cues.Player()->GetFileName(), QStringLiteral("ok.wav"));
+}
+
+void tst_soundcues::fileReadAtItsFirstCueOnly_data() {
+    QTest::addColumn<QString>("change"); // to the file or the folder after the first cue
+    QTest::addColumn<bool>("raises");    // whether the next cue of that name raises
+
+    // Once heard, a cue stays playable: it never becomes an error later in the game.
+    QTest::newRow("file removed") << "remove" << false;
+    QTest::newRow("file replaced by text") << "text" << false;
+    QTest::newRow("file replaced by a folder") << "dir" << false;
+    // The sound is kept for that file, not for the bare name.
+    QTest::newRow("other folder, no such file") << "chdir" << true;
+}
+
+void tst_soundcues::fileReadAtItsFirstCueOnly() {
+    QFETCH(QString, change);
+    QFETCH(bool, raises);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString name = QStringLiteral("once.wav");
+    QVERIFY(WaveFile::Write(name, WaveFile::Build(Silence(441, 2))));
+    TSoundCues cues;
+    cues.PlayCue(name);
+
+    if (change == QLatin1String("chdir")) {
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(QDir::setCurrent(folder.filePath(QStringLiteral("other"))));
+    } else {
+        QVERIFY(QFile::remove(name));
+        if (change == QLatin1String("text")) {
+            QVERIFY(WaveFile::Write(name, "no longer a wave"));
+        } else if (change == QLatin1String("dir")) {
+            QVERIFY(QDir().mkdir(name));
+        }
+    }
+    bool raised = false;
+    try {
+        cues.PlayCue(name);
+        cues.PlayCue(name);
+    } catch (const EMCIDeviceError &e) {
+        raised = true;
+        qInfo("raised: %s", e.what());
+    }
+    QVERIFY(QDir::setCurrent(Dir.path()));
+    QCOMPARE(raised, raises);
 }
 
 void tst_soundcues::soundOffNeverOpensAFile() {
