@@ -27,9 +27,10 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# What building and playing need.
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+# What building and playing need. The cues play through OpenAL, which reaches the sound
+# server through the PulseAudio client library (PipeWire desktops serve it too) and
+# falls back to ALSA; it loads both at run time, so they are named here.
+packages=(cmake make g++ pkg-config qt6-base-dev libopenal-dev libpulse0 libasound2 libgl-dev
     fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
 # What packing needs on top: CPack finds the programs with file, and dpkg-shlibdeps
 # (in dpkg-dev) computes the libraries the package depends on.
