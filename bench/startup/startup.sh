@@ -14,7 +14,8 @@
 #    has only the size, place and background; it shows no text and so never loads a
 #    font. RUNS rounds (default 31), each program once a round in a rotating order,
 #    after one unmeasured run each; printed are the medians and the medians of the
-#    ratios within a round, against the goals of 1.1x the floor.
+#    ratios within a round, against the goal of 1.1x the floor (QUINTARO_BENCH_GOAL
+#    sets another).
 # 2. The game's start-up with 0, 10^4, 10^5 and 10^6 records in PlayRec.inf, each size
 #    in alternation with the empty roster, and the extra cost of each size over it. The
 #    goal: the extra cost at 10^6 at most 15x that at 10^5 (linear is 10x). Five rounds
@@ -33,6 +34,7 @@ set -euo pipefail
 
 build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-31}
+goal=${QUINTARO_BENCH_GOAL:-1.1}
 bin=$(cd "$build" && pwd)/bin
 game_bin=$(cd "${QUINTARO_BENCH_GAME_DIR:-$bin}" && pwd)
 probe="$bin/quintaro_startup_probe"
@@ -146,7 +148,7 @@ done
         echo "ratio$col $(ratio_median "$work/game.txt" "$work/floor.txt" "$col")" \
             "$(ratio_median "$work/game.txt" "$work/bare.txt" "$col")"
     done
-} | awk -v n="$runs" '
+} | awk -v n="$runs" -v goal="$goal" '
     $1 == "game" || $1 == "floor" || $1 == "bare" { ms[$1] = $2; kb[$1] = $3; map[$1] = $4 }
     $1 == "ratio1" { tf = $2; tb = $3 }
     $1 == "ratio2" { mf = $2; mb = $3 }
@@ -157,10 +159,10 @@ done
         printf "%-14s %14.1f %12.1f %14d\n", "floor window", ms["floor"], map["floor"], kb["floor"]
         printf "%-14s %14.1f %12.1f %14d\n", "bare window", ms["bare"], map["bare"], kb["bare"]
         printf "%-14s %14s %12s %14s\n", "ratio", "game/floor", "game/bare", "goal"
-        printf "%-14s %14.2f %12.2f %14s\n", "first frame", tf, tb,
-            (tf <= 1.1 ? "1.10 met" : "1.10 missed")
-        printf "%-14s %14.2f %12.2f %14s\n", "peak memory", mf, mb,
-            (mf <= 1.1 ? "1.10 met" : "1.10 missed")
+        printf "%-14s %14.3f %12.3f %14s\n", "first frame", tf, tb,
+            sprintf("%.2f %s", goal, tf <= goal ? "met" : "missed")
+        printf "%-14s %14.3f %12.3f %14s\n", "peak memory", mf, mb,
+            sprintf("%.2f %s", goal, mf <= goal ? "met" : "missed")
     }'
 
 # 2. The game's start-up by roster size, each size alternating with the empty roster.

@@ -100,7 +100,10 @@ QImage ReadBitmap(const QString &name, QString *why) {
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "bmp");
+    // Read as a bitmap and nothing else: no image-format plug-in is asked, or even
+    // loaded, to look at the content first.
     reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull())
         *why = name + QStringLiteral(" is not a valid bitmap: ") + reader.errorString();
