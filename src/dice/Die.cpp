@@ -83,6 +83,43 @@ bool PixelsComplete(const QByteArray &data) {
     return rows == 0 || rowBytes <= available / rows;
 }
 
+// The plain kind of bitmap every face is stored as (the basic header, 24 bits a pixel,
+// uncompressed), read straight into an image: the general reader takes several times as
+// long over it, on the way to the first frame. A null image for any other kind. The
+// data is known to hold all its rows (PixelsComplete).
+QImage ReadPlainBitmap(const QByteArray &data) {
+    constexpr int kFileHeader = 14;
+    constexpr int kInfoHeader = 40;
+    constexpr std::int64_t kMaxSide = 1 << 15;
+    if (data.size() < kFileHeader + kInfoHeader || !data.startsWith("BM"))
+        return QImage();
+    const std::uint32_t offBits = Le(data, 10, 4);
+    const auto width = static_cast<std::int32_t>(Le(data, 18, 4));
+    const auto height = static_cast<std::int32_t>(Le(data, 22, 4));
+    if (Le(data, kFileHeader, 4) != kInfoHeader || Le(data, 26, 2) != 1 || Le(data, 28, 2) != 24 ||
+        Le(data, 30, 4) != 0 || offBits < kFileHeader + kInfoHeader || width <= 0 ||
+        width > kMaxSide || height == 0 || height < -kMaxSide || height > kMaxSide)
+        return QImage();
+    const int rows = height < 0 ? -height : height;
+    const std::int64_t rowBytes = (std::int64_t(width) * 24 + 31) / 32 * 4;
+    if (std::int64_t(offBits) + rowBytes * rows > data.size())
+        return QImage();
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    const auto *pixels = reinterpret_cast<const std::uint8_t *>(data.constData()) + offBits;
+    for (int y = 0; y < rows; ++y) {
+        // Rows are stored from the bottom up, or from the top down with a negative height.
+        const std::uint8_t *in = pixels + rowBytes * (height < 0 ? y : rows - 1 - y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    image.setDotsPerMeterX(static_cast<std::int32_t>(Le(data, 38, 4)));
+    image.setDotsPerMeterY(static_cast<std::int32_t>(Le(data, 42, 4)));
+    return image;
+}
+
 // Reads one Windows bitmap, whatever its content looks like; a null image with the reason
 // when it is no valid one.
 QImage ReadBitmap(const QString &name, QString *why) {
@@ -97,6 +134,8 @@ QImage ReadBitmap(const QString &name, QString *why) {
         *why = name + QStringLiteral(" is not a valid bitmap: its pixel data is cut short");
         return QImage();
     }
+    if (QImage plain = ReadPlainBitmap(data); !plain.isNull())
+        return plain;
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "bmp");
