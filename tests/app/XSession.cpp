@@ -199,3 +199,30 @@ void TXClient::Close(std::uint32_t window) const {
                    reinterpret_cast<const char *>(&message));
     xcb_flush(Connection);
 }
+
+std::uint32_t TXClient::FocusWindow() const {
+    if (!Connection) {
+        return 0;
+    }
+    auto reply =
+        Own(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    return reply ? reply->focus : 0;
+}
+
+std::uint32_t TXClient::MapCover(int width, int height) const {
+    if (!Connection) {
+        return 0;
+    }
+    const xcb_window_t window = xcb_generate_id(Connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data;
+    const std::uint32_t background = screen->white_pixel;
+    xcb_create_window(Connection, XCB_COPY_FROM_PARENT, window, Root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      &background);
+    xcb_map_window(Connection, window);
+    xcb_set_input_focus(Connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    // A round trip: once it returns, the server has mapped the window.
+    Own(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    return window;
+}

@@ -57,8 +57,15 @@ public:
     bool IsConnected() const { return Connection != nullptr; }
     // True once a window manager has named itself on the root window.
     bool HasWindowManager() const;
+    // In stacking order: the last one is on top of the others.
     std::vector<TWindow> VisibleWindows() const;
     void Close(std::uint32_t window) const;
+    // The window that has the keyboard focus (0 when none).
+    std::uint32_t FocusWindow() const;
+    // Maps a plain window of the given size at the screen's top left, on top of every
+    // other, as another program's window that covers the game would be; it takes the
+    // keyboard focus. It goes with this client.
+    std::uint32_t MapCover(int width, int height) const;
 
 private:
     std::uint32_t Atom(const char *name) const;

@@ -1,0 +1,300 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// One game per folder, with real processes on a private virtual X server: a second start
+// in a folder where a game runs brings that game to the front and ends; a game that was
+// killed does not block the next start; games in two folders run side by side; and two
+// launchers started at the same instant with a new data folder show one game.
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
+                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+const QString kTitle = QStringLiteral("Quintaro");
+const QString kLock = QStringLiteral("quintaro.lock");
+
+// Generous: a sanitizer build on a loaded machine starts slowly. Only a broken start
+// ever waits this long.
+constexpr int kWaitMs = 60000;
+constexpr int kTwinRounds = 10;
+
+bool WaitUntil(const std::function<bool()> &done, int ms = kWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QByteArray Read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// A roster of one player, "Ann", high score 0.
+QByteArray OnePlayer() {
+    QByteArray record(36, '\0');
+    record[0] = 3;
+    record.replace(1, 3, "Ann");
+    return record;
+}
+
+} // namespace
+
+class TestOneGame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void secondStartRaisesTheRunningGame();
+    void startAfterAKilledGame();
+    void gamesInTwoFoldersRunSideBySide();
+    void twinLaunchersShowOneGame();
+
+private:
+    QProcessEnvironment Environment() const;
+    // A game folder with the pictures and sounds in it.
+    std::unique_ptr<QTemporaryDir> GameFolder();
+    std::unique_ptr<QProcess> Start(const QString &program, const QString &folder,
+                                    const QStringList &args = {},
+                                    const QProcessEnvironment &env = {});
+    std::vector<std::uint32_t> GameWindows() const;
+    void CloseAndExpectZero(std::uint32_t window, QProcess &game);
+
+    std::unique_ptr<TXvfb> Server;
+    std::unique_ptr<TXClient> Client;
+};
+
+void TestOneGame::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        QSKIP("Xvfb is not installed (Debian package xvfb)");
+    }
+    Server = std::make_unique<TXvfb>();
+    QString error;
+    QVERIFY2(Server->Start(&error), qPrintable(error));
+    Client = std::make_unique<TXClient>(Server->Display());
+    QVERIFY(Client->IsConnected());
+}
+
+QProcessEnvironment TestOneGame::Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), Server->Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // libxkbcommon-x11 hands strndup an unterminated buffer, which is sound but trips the
+    // sanitizers' strict string checks; see tst_executable.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
+    }
+    return env;
+}
+
+std::unique_ptr<QTemporaryDir> TestOneGame::GameFolder() {
+    auto folder = std::make_unique<QTemporaryDir>();
+    for (const QString &f : kDataFiles) {
+        if (!QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder->filePath(f))) {
+            qWarning("cannot copy %s", qPrintable(f));
+            return nullptr;
+        }
+    }
+    return folder;
+}
+
+std::unique_ptr<QProcess> TestOneGame::Start(const QString &program, const QString &folder,
+                                             const QStringList &args,
+                                             const QProcessEnvironment &env) {
+    auto process = std::make_unique<QProcess>();
+    DieWithParent(*process);
+    process->setProcessEnvironment(env.isEmpty() ? Environment() : env);
+    process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, args);
+    if (!process->waitForStarted(kWaitMs)) {
+        qWarning("%s did not start: %s", qPrintable(program), qPrintable(process->errorString()));
+        return nullptr;
+    }
+    return process;
+}
+
+std::vector<std::uint32_t> TestOneGame::GameWindows() const {
+    std::vector<std::uint32_t> windows;
+    for (const TXClient::TWindow &w : Client->VisibleWindows()) {
+        if (w.Title == kTitle) {
+            windows.push_back(w.Id);
+        }
+    }
+    return windows;
+}
+
+void TestOneGame::CloseAndExpectZero(std::uint32_t window, QProcess &game) {
+    Client->Close(window);
+    QVERIFY(game.waitForFinished(kWaitMs));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
+}
+
+void TestOneGame::secondStartRaisesTheRunningGame() {
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    const QString roster = folder->filePath(QStringLiteral("PlayRec.inf"));
+    {
+        QFile file(roster);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(OnePlayer()), qint64(36));
+    }
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(first);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
+    const std::uint32_t window = GameWindows().front();
+
+    // Another program's window covers the game and has the keyboard.
+    const std::uint32_t cover = Client->MapCover(1280, 1024);
+    QCOMPARE(Client->VisibleWindows().back().Id, cover);
+
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    // The running game came to the front and took the keyboard; no second window came.
+    QVERIFY(WaitUntil([&] { return Client->VisibleWindows().back().Id == window; }));
+    QVERIFY(WaitUntil([&] { return Client->FocusWindow() == window; }));
+    QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
+    QCOMPARE(Read(roster), OnePlayer());
+    QCOMPARE(first->state(), QProcess::Running);
+    CloseAndExpectZero(window, *first);
+    QCOMPARE(Read(roster), OnePlayer());
+    QVERIFY(!QFile::exists(folder->filePath(kLock)));
+}
+
+void TestOneGame::startAfterAKilledGame() {
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    const auto killed = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(killed);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
+    killed->kill();
+    QVERIFY(killed->waitForFinished(kWaitMs));
+    QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    // Killed, it could not take its lock away.
+    QVERIFY(QFile::exists(folder->filePath(kLock)));
+
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(game);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || game->waitForFinished(0); }));
+    QCOMPARE(game->state(), QProcess::Running);
+    const std::uint32_t window = GameWindows().front();
+
+    // The new game answers in the killed one's place: a further start ends at once.
+    const auto further = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(further);
+    QVERIFY(further->waitForFinished(kWaitMs));
+    QCOMPARE(further->exitCode(), 0);
+    QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
+    CloseAndExpectZero(window, *game);
+}
+
+void TestOneGame::gamesInTwoFoldersRunSideBySide() {
+    const auto one = GameFolder();
+    const auto two = GameFolder();
+    QVERIFY(one && two);
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), one->path());
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), two->path());
+    QVERIFY(first && second);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 2; }));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second->state(), QProcess::Running);
+    const std::vector<std::uint32_t> windows = GameWindows();
+    Client->Close(windows[0]);
+    Client->Close(windows[1]);
+    for (QProcess *game : {first.get(), second.get()}) {
+        QVERIFY(game->waitForFinished(kWaitMs));
+        QCOMPARE(game->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game->exitCode(), 0);
+    }
+}
+
+// The installed launcher, twice at the same instant with a data folder that does not
+// exist yet, as a double click on the menu entry starts it; several rounds, since the
+// two meet differently each time.
+void TestOneGame::twinLaunchersShowOneGame() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(QUINTARO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(kWaitMs));
+    QCOMPARE(install.exitCode(), 0);
+    const QString launcher = prefix + QStringLiteral("/bin/quintaro");
+
+    int failures = 0;
+    for (int round = 1; round <= kTwinRounds; ++round) {
+        const QString dataHome = scratch.filePath(QStringLiteral("xdg%1").arg(round));
+        const QString gate = scratch.filePath(QStringLiteral("go%1").arg(round));
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        // Both wait for the gate file and go the moment it is there.
+        const QStringList args = {QStringLiteral("-c"),
+                                  QStringLiteral("until [ -e \"$0\" ]; do :; done; exec \"$1\""),
+                                  gate, launcher};
+        std::unique_ptr<QProcess> twins[] = {
+            Start(QStringLiteral("sh"), scratch.path(), args, env),
+            Start(QStringLiteral("sh"), scratch.path(), args, env)};
+        QVERIFY(twins[0] && twins[1]);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        // One of the two ends by itself, or two windows come (two games, or a game and a
+        // failure's box).
+        const auto ended = [&] {
+            return twins[0]->state() == QProcess::NotRunning ||
+                   twins[1]->state() == QProcess::NotRunning;
+        };
+        WaitUntil([&] { return ended() || GameWindows().size() >= 2; });
+        WaitUntil([&] {
+            return !GameWindows().empty() ||
+                   (twins[0]->waitForFinished(0) && twins[1]->waitForFinished(0));
+        });
+        const std::size_t windows = GameWindows().size();
+        for (std::uint32_t w : GameWindows()) {
+            Client->Close(w);
+        }
+        int codes[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            if (!twins[i]->waitForFinished(kWaitMs)) {
+                twins[i]->kill();
+                twins[i]->waitForFinished(kWaitMs);
+            }
+            codes[i] = twins[i]->exitStatus() == QProcess::NormalExit ? twins[i]->exitCode() : -1;
+        }
+        const bool good = windows == 1 && codes[0] == 0 && codes[1] == 0;
+        failures += good ? 0 : 1;
+        qInfo("round %d: %zu window(s) titled Quintaro, exit codes %d and %d%s", round, windows,
+              codes[0], codes[1], good ? "" : "  <- failed");
+        QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    }
+    QCOMPARE(failures, 0);
+}
+
+QTEST_GUILESS_MAIN(TestOneGame)
+#include "tst_onegame.moc"
