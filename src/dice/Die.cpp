@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Die.h"
 
+#include "DataFiles.h"
 #include "Random.h"
 
 #include <QBuffer>
@@ -196,10 +197,16 @@ void TDie::Toggle() {
 namespace FaceBitmaps {
 
 void Load() {
+    // A face of the current folder comes first, else the shipped one; its larger face is
+    // taken from the same folder, so that a player's own face is not shown as the
+    // shipped one on a HiDPI screen.
+    std::array<QString, 6> folders; // as a prefix of the name: empty for the current one
     for (int k = 1; k <= 6; ++k) {
-        // No folder in the name: the faces are looked for in the current directory.
         QString why;
-        QImage face = ReadBitmap(QStringLiteral("face%1.bmp").arg(k), &why);
+        const QString name = QStringLiteral("face%1.bmp").arg(k);
+        const QString path = DataFiles::Path(name);
+        folders[k - 1] = path.left(path.size() - name.size());
+        QImage face = ReadBitmap(path, &why);
         if (face.isNull())
             throw EFaceLoadError(why.toStdString());
         Faces[k - 1] = std::move(face);
@@ -209,7 +216,7 @@ void Load() {
     // They are read only after all six faces, so a failed start-up opens none of them.
     for (int k = 1; k <= 6; ++k) {
         QString why;
-        QImage face = ReadBitmap(QStringLiteral("face%1@2x.bmp").arg(k), &why);
+        QImage face = ReadBitmap(folders[k - 1] + QStringLiteral("face%1@2x.bmp").arg(k), &why);
         if (face.size() == Faces[k - 1].size() * 2) {
             // Two device pixels a point, as Qt marks a picture named @2x.
             face.setDevicePixelRatio(2.0);

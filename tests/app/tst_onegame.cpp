@@ -42,6 +42,12 @@ bool WaitUntil(const std::function<bool()> &done, int ms = kWaitMs) {
     return true;
 }
 
+// Whether the process has ended. Without an event loop QProcess learns of it only when
+// asked to wait, so this asks.
+bool Ended(QProcess &process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(0);
+}
+
 QByteArray Read(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
@@ -198,7 +204,7 @@ void TestOneGame::startAfterAKilledGame() {
 
     const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
     QVERIFY(game);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || game->waitForFinished(0); }));
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
     QCOMPARE(game->state(), QProcess::Running);
     const std::uint32_t window = GameWindows().front();
 
@@ -266,15 +272,9 @@ void TestOneGame::twinLaunchersShowOneGame() {
 
         // One of the two ends by itself, or two windows come (two games, or a game and a
         // failure's box).
-        const auto ended = [&] {
-            return twins[0]->state() == QProcess::NotRunning ||
-                   twins[1]->state() == QProcess::NotRunning;
-        };
-        WaitUntil([&] { return ended() || GameWindows().size() >= 2; });
-        WaitUntil([&] {
-            return !GameWindows().empty() ||
-                   (twins[0]->waitForFinished(0) && twins[1]->waitForFinished(0));
-        });
+        WaitUntil(
+            [&] { return Ended(*twins[0]) || Ended(*twins[1]) || GameWindows().size() >= 2; });
+        WaitUntil([&] { return !GameWindows().empty() || (Ended(*twins[0]) && Ended(*twins[1])); });
         const std::size_t windows = GameWindows().size();
         for (std::uint32_t w : GameWindows()) {
             Client->Close(w);
