@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #ifdef Q_OS_WIN

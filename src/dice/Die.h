@@ -55,7 +55,7 @@ private:
     QImage Glyph2x;
 };
 
-// The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
+// The six face pictures, face1.bmp to face6.bmp as DataFiles::Path finds them, loaded once
 // at start-up before any window exists and freed after the last window is gone; beside
 // them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are.
 class EFaceLoadError : public std::runtime_error {

@@ -62,6 +62,15 @@ public:
     void Close(std::uint32_t window) const;
     // The window that has the keyboard focus (0 when none).
     std::uint32_t FocusWindow() const;
+    // What a window manager keeps on the root window: the windows it manages, bottom to
+    // top, and the one it made active (0 when none).
+    std::vector<std::uint32_t> ManagedWindows() const;
+    std::uint32_t ActiveWindow() const;
+    // Asks the window manager to minimize a window, as its frame's button does; whether
+    // it is minimized (its WM_STATE says iconic).
+    void Minimize(std::uint32_t window) const;
+    bool IsMinimized(std::uint32_t window) const;
+    QString Title(std::uint32_t window) const;
     // Maps a plain window of the given size at the screen's top left, on top of every
     // other, as another program's window that covers the game would be; it takes the
     // keyboard focus. It goes with this client.
@@ -69,7 +78,7 @@ public:
 
 private:
     std::uint32_t Atom(const char *name) const;
-    QString Title(std::uint32_t window) const;
+    std::vector<std::uint32_t> WindowList(std::uint32_t window, const char *property) const;
 
     xcb_connection_t *Connection = nullptr;
     std::uint32_t Root = 0;

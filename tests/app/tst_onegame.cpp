@@ -68,6 +68,7 @@ class TestOneGame : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void secondStartRaisesTheRunningGame();
+    void secondStartRestoresAMinimizedGame();
     void startAfterAKilledGame();
     void gamesInTwoFoldersRunSideBySide();
     void twinLaunchersShowOneGame();
@@ -188,6 +189,49 @@ void TestOneGame::secondStartRaisesTheRunningGame() {
     CloseAndExpectZero(window, *first);
     QCOMPARE(Read(roster), OnePlayer());
     QVERIFY(!QFile::exists(folder->filePath(kLock)));
+}
+
+// As on a desktop: a window manager, and the game minimized by the player.
+void TestOneGame::secondStartRestoresAMinimizedGame() {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        QSKIP("openbox is not installed (Debian package openbox)");
+    }
+    TXvfb desktop;
+    QString error;
+    QVERIFY2(desktop.Start(&error, QStringLiteral("1280x1024"), true), qPrintable(error));
+    const TXClient client(desktop.Display());
+    QVERIFY(client.IsConnected());
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("DISPLAY"), desktop.Display());
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(first);
+    std::uint32_t window = 0;
+    QVERIFY(WaitUntil([&] {
+        for (std::uint32_t w : client.ManagedWindows()) {
+            if (client.Title(w) == kTitle) {
+                window = w;
+            }
+        }
+        return window != 0;
+    }));
+    client.Minimize(window);
+    QVERIFY(WaitUntil([&] { return client.IsMinimized(window); }));
+
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitUntil([&] {
+        return !client.IsMinimized(window) && client.ActiveWindow() == window &&
+               client.ManagedWindows().back() == window;
+    }));
+    QCOMPARE(client.ManagedWindows(), std::vector<std::uint32_t>{window});
+    client.Close(window);
+    QVERIFY(first->waitForFinished(kWaitMs));
+    QCOMPARE(first->exitCode(), 0);
 }
 
 void TestOneGame::startAfterAKilledGame() {
