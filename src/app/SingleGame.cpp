@@ -22,7 +22,7 @@ const QByteArray kRaised = QByteArrayLiteral("raised\n");
 // How long a later start keeps trying to reach the folder's game: the game opens its
 // socket just after taking the lock, so only a start that meets it in between waits,
 // and then briefly; the limit is for a game that holds the lock and never listens.
-constexpr int kReachMs = 30000;
+constexpr int kReachMs = 10000;
 // How long it waits for the answer once its request is sent. A game still making its
 // windows (a large roster) answers only when its event loop runs; the request waits in
 // the socket for it even after this start has ended.

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void secondStartRestoresAMinimizedGame();
     void startAfterAKilledGame();
     void gamesInTwoFoldersRunSideBySide();
+    void folderHeldByAProgramThatDoesNotAnswer();
     void twinLaunchersShowOneGame();
 
 private:
@@ -279,6 +281,30 @@ void TestOneGame::gamesInTwoFoldersRunSideBySide() {
         QCOMPARE(game->exitStatus(), QProcess::NormalExit);
         QCOMPARE(game->exitCode(), 0);
     }
+}
+
+// The folder's lock is held by a live program that is no game (this test): the start
+// gives up after a while, says so, and touches no roster.
+void TestOneGame::folderHeldByAProgramThatDoesNotAnswer() {
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    QLockFile lock(folder->filePath(kLock));
+    QVERIFY(lock.tryLock(0));
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(game);
+    std::uint32_t box = 0;
+    QVERIFY(WaitUntil([&] {
+        for (const TXClient::TWindow &w : Client->VisibleWindows()) {
+            // The error box's caption is the program's name as it stands.
+            box = w.Title == QLatin1String("quintaro") ? w.Id : box;
+        }
+        return box != 0 || Ended(*game);
+    }));
+    QCOMPARE(game->state(), QProcess::Running);
+    Client->Close(box);
+    QVERIFY(game->waitForFinished(kWaitMs));
+    QCOMPARE(game->exitCode(), 1);
+    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("PlayRec.inf"))));
 }
 
 // The installed launcher, twice at the same instant with a data folder that does not
