@@ -200,15 +200,6 @@ void TXClient::Close(std::uint32_t window) const {
     xcb_flush(Connection);
 }
 
-std::uint32_t TXClient::FocusWindow() const {
-    if (!Connection) {
-        return 0;
-    }
-    auto reply =
-        Own(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
-    return reply ? reply->focus : 0;
-}
-
 std::uint32_t TXClient::MapCover(int width, int height) const {
     if (!Connection) {
         return 0;

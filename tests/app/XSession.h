@@ -60,8 +60,6 @@ public:
     // In stacking order: the last one is on top of the others.
     std::vector<TWindow> VisibleWindows() const;
     void Close(std::uint32_t window) const;
-    // The window that has the keyboard focus (0 when none).
-    std::uint32_t FocusWindow() const;
     // What a window manager keeps on the root window: the windows it manages, bottom to
     // top, and the one it made active (0 when none).
     std::vector<std::uint32_t> ManagedWindows() const;

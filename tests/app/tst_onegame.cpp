@@ -182,9 +182,10 @@ void TestOneGame::secondStartRaisesTheRunningGame() {
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
 
-    // The running game came to the front and took the keyboard; no second window came.
+    // The running game came to the front; no second window came. (Without a window
+    // manager the keyboard focus follows the X server's timestamps, not the game: that
+    // the game is made active is seen under a window manager, below.)
     QVERIFY(WaitUntil([&] { return Client->VisibleWindows().back().Id == window; }));
-    QVERIFY(WaitUntil([&] { return Client->FocusWindow() == window; }));
     QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
     QCOMPARE(Read(roster), OnePlayer());
     QCOMPARE(first->state(), QProcess::Running);
