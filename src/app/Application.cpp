@@ -216,9 +216,14 @@ int RunQuintaro(int argc, char **argv) {
         FaceBitmaps::Free();
         return 0;
     case TSingleGame::OtherUnheard: {
-        const QString message = QStringLiteral("A game is running in the folder %1, but it "
-                                               "does not answer; this start ends")
-                                    .arg(QDir::toNativeSeparators(QDir::currentPath()));
+        // A lock of another computer (a home shared over the network) is never taken
+        // over, since its game cannot be seen from here: the player is told how to
+        // free the folder.
+        const QString message =
+            QStringLiteral("A game is running in the folder %1, but it does not answer, so "
+                           "this start ends. If no game of Quintaro is running on this or "
+                           "another computer, delete the file %2 in that folder")
+                .arg(QDir::toNativeSeparators(QDir::currentPath()), TSingleGame::LockName());
         std::fprintf(stderr, "quintaro: %s.\n", message.toLocal8Bit().constData());
         ErrorBox::Show(message);
         FaceBitmaps::Free();

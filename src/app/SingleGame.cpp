@@ -2,12 +2,15 @@
 #include "SingleGame.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -26,8 +29,10 @@ constexpr int kReachMs = 10000;
 // How long it waits for the answer once its request is sent. A game still making its
 // windows (a large roster) answers only when its event loop runs; the request waits in
 // the socket for it even after this start has ended.
-constexpr int kAnswerMs = 30000;
+constexpr int kAnswerMs = 10000;
 constexpr int kRetryPauseMs = 20;
+// Far longer than a game takes between making its lock and writing its name into it.
+constexpr qint64 kWritingMs = 5000;
 
 } // namespace
 
@@ -39,6 +44,10 @@ TSingleGame::TSingleGame()
 
 TSingleGame::~TSingleGame() {
     StopListening();
+}
+
+QString TSingleGame::LockName() {
+    return kLockName;
 }
 
 QString TSingleGame::ServerName(const QString &folder) {
@@ -67,6 +76,10 @@ TSingleGame::TClaim TSingleGame::Claim(std::function<void()> bringToFront) {
         if (Lock.error() != QLockFile::LockFailedError) {
             return Unguarded;
         }
+        if (Unreadable()) {
+            Lock.removeStaleLockFile();
+            continue;
+        }
         QLocalSocket socket;
         socket.connectToServer(name);
         if (socket.waitForConnected(1000)) {
@@ -89,6 +102,20 @@ TSingleGame::TClaim TSingleGame::Claim(std::function<void()> bringToFront) {
         }
         QThread::msleep(kRetryPauseMs);
     }
+}
+
+// A lock that names no game, as a power cut can leave it (made, but its few bytes
+// never written out), would keep the folder shut for good, since only a lock that names
+// a game can be seen to be stale. One older than a starting game takes to write it is
+// taken over.
+bool TSingleGame::Unreadable() const {
+    qint64 pid = 0;
+    QString host, application;
+    if (Lock.getLockInfo(&pid, &host, &application)) {
+        return false;
+    }
+    const QDateTime written = QFileInfo(Lock.fileName()).lastModified();
+    return written.isValid() && written.msecsTo(QDateTime::currentDateTime()) > kWritingMs;
 }
 
 void TSingleGame::Listen() {

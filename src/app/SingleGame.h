@@ -39,9 +39,12 @@ public:
     // The socket name of a folder: its canonical path hashed, with the user's id, so
     // that names neither clash nor grow with the path.
     static QString ServerName(const QString &folder);
+    // The lock file's name in the folder.
+    static QString LockName();
 
 private:
     void Listen();
+    bool Unreadable() const;
 
     QString Folder;
     QLockFile Lock;

@@ -6,6 +6,7 @@
 // launchers started at the same instant with a new data folder show one game.
 #include "XSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void initTestCase();
     void secondStartRaisesTheRunningGame();
     void secondStartRestoresAMinimizedGame();
+    void startAfterAKilledGame_data();
     void startAfterAKilledGame();
     void gamesInTwoFoldersRunSideBySide();
     void folderHeldByAProgramThatDoesNotAnswer();
@@ -237,15 +239,30 @@ void TestOneGame::secondStartRestoresAMinimizedGame() {
     QCOMPARE(first->exitCode(), 0);
 }
 
+void TestOneGame::startAfterAKilledGame_data() {
+    QTest::addColumn<bool>("powerCut");
+    QTest::newRow("killed with SIGKILL") << false;
+    // The lock made, its bytes never written out: an empty file, from a start long ago.
+    QTest::newRow("its lock emptied by a power cut") << true;
+}
+
 void TestOneGame::startAfterAKilledGame() {
+    QFETCH(bool, powerCut);
     const auto folder = GameFolder();
     QVERIFY(folder && folder->isValid());
-    const auto killed = Start(QStringLiteral(QUINTARO_GAME), folder->path());
-    QVERIFY(killed);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
-    killed->kill();
-    QVERIFY(killed->waitForFinished(kWaitMs));
-    QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    if (powerCut) {
+        QFile lock(folder->filePath(kLock));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    } else {
+        const auto killed = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+        QVERIFY(killed);
+        QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
+        killed->kill();
+        QVERIFY(killed->waitForFinished(kWaitMs));
+        QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    }
     // Killed, it could not take its lock away.
     QVERIFY(QFile::exists(folder->filePath(kLock)));
 
