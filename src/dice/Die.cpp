@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Die.h"
 
+#include "DataFiles.h"
 #include "Random.h"
 
 #include <QApplication>
@@ -32,10 +33,13 @@ std::array<QImage, 6> Faces;
 std::array<QImage, 6> Faces2x;
 // Which larger faces have been looked for since the last Load.
 std::array<bool, 6> Tried2x{};
+// The folder each face was read from, as a prefix of its name: empty for the current one.
+// A face's larger picture is taken from the same folder, so that a player's own face is
+// not shown as the shipped one on a HiDPI screen.
+std::array<QString, 6> Folders;
 
-// The file of face k, or of its picture at twice the size. No folder in the name: the
-// faces are looked for in the current directory.
-QString FacePath(int k, bool large) {
+// The name of face k's file, or of its picture at twice the size.
+QString FaceName(int k, bool large) {
     return QStringLiteral("face%1%2.bmp").arg(k).arg(large ? QStringLiteral("@2x") : QString());
 }
 
@@ -346,9 +350,13 @@ namespace FaceBitmaps {
 
 void Load() {
     Free();
+    // A face of the current folder comes first, else the shipped one.
     for (int k = 1; k <= 6; ++k) {
         QString why;
-        QImage face = ReadBitmap(FacePath(k, false), &why);
+        const QString name = FaceName(k, false);
+        const QString path = DataFiles::Path(name);
+        Folders[k - 1] = path.left(path.size() - name.size());
+        QImage face = ReadBitmap(path, &why);
         if (face.isNull())
             throw EFaceLoadError(why.toStdString());
         Faces[k - 1] = std::move(face);
@@ -379,7 +387,7 @@ const QImage &Face2x(int k) {
     if (!Tried2x[k - 1] && !Faces[k - 1].isNull()) {
         Tried2x[k - 1] = true;
         QString why;
-        QImage face = ReadBitmap(FacePath(k, true), &why);
+        QImage face = ReadBitmap(Folders[k - 1] + FaceName(k, true), &why);
         if (face.size() == Faces[k - 1].size() * 2) {
             // Two device pixels a point, as Qt marks a picture named @2x.
             face.setDevicePixelRatio(2.0);

@@ -66,7 +66,7 @@ private:
     std::shared_ptr<TFacePictures> Pictures;
 };
 
-// The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
+// The six face pictures, face1.bmp to face6.bmp as DataFiles::Path finds them, loaded once
 // at start-up before any window exists and freed after the last window is gone; beside
 // them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are,
 // each read when a HiDPI screen first needs it.

@@ -2,6 +2,7 @@
 #include "SoundCues.h"
 
 #include "AudioModule.h"
+#include "DataFiles.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -343,9 +344,9 @@ TSoundCues::TSoundCues(QObject *parent)
 QString CueFileName(TCue cue) {
     switch (cue) {
     case TCue::Roll:
-        return QStringLiteral("dice.wav");
+        return DataFiles::Path(QStringLiteral("dice.wav"));
     case TCue::Score:
-        return QStringLiteral("ding.wav");
+        return DataFiles::Path(QStringLiteral("ding.wav"));
     }
     return QString();
 }
