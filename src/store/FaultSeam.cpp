@@ -219,19 +219,30 @@ int Chmod(const std::string &path, int fd, mode_t mode, int &err) {
     return 0;
 }
 
-void Truncate(const std::string &path, int fd, std::int64_t size) {
-    if (Ask(TStep::Truncate, path).Errno != 0)
-        return;
+int Truncate(const std::string &path, int fd, std::int64_t size, int &err) {
+    const TFault fault = Ask(TStep::Truncate, path);
+    if (fault.Errno != 0) {
+        err = fault.Errno;
+        return -1;
+    }
     int r;
     while ((r = ::ftruncate(fd, static_cast<off_t>(size))) < 0 && errno == EINTR) {
     }
-    if (r == 0) {
-        TStepDone done;
-        done.Step = TStep::Truncate;
-        done.Path = path;
-        done.Offset = size;
-        Tell(done);
+    if (r < 0) {
+        err = errno;
+        return -1;
     }
+    TStepDone done;
+    done.Step = TStep::Truncate;
+    done.Path = path;
+    done.Offset = size;
+    Tell(done);
+    return 0;
+}
+
+void Truncate(const std::string &path, int fd, std::int64_t size) {
+    int err = 0;
+    Truncate(path, fd, size, err);
 }
 
 int Unlink(const std::string &path, int &err) {

@@ -77,6 +77,13 @@ private:
     std::unordered_set<std::string_view> Set;
 };
 
+// A record without a name is no player: a power cut while the roster grew can leave one
+// of zeros where a new record was to go. Readers pass over it; the rebuilds copy it
+// through as it is, since they never decide anything about a record nobody listed.
+inline bool IsPlayer(const unsigned char *record) {
+    return EncodedNameSize(record) != 0;
+}
+
 // What a rebuild does with a roster record.
 enum class TFate { Keep, Drop, Replace };
 
@@ -135,7 +142,8 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
         TNameStrings names;
         ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i)
-                onName(names.Of(records + i * kRecordSize));
+                if (IsPlayer(records + i * kRecordSize))
+                    onName(names.Of(records + i * kRecordSize));
         });
     }
     roster.Close();
@@ -154,9 +162,17 @@ void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::st
         roster.Close();
         return;
     }
-    // The records are read past unlooked at: the position ends at record n, over any
-    // short tail, which the new record overwrites.
+    // The records are read past unlooked at: the position ends at record n, before any
+    // short tail.
     ForEachRun(roster, [](const unsigned char *, std::size_t) {});
+    // A short tail is cut away, and the cut made durable, before the file grows: a file
+    // system may make the new size lasting before the new bytes, and the tail's old
+    // bytes with zeros after them could then read as a player nobody added. Once the
+    // tail is gone, such a cut leaves at worst a record of zeros, which is no player.
+    if (roster.KnownSize() > roster.Position()) {
+        roster.Truncate();
+        roster.Flush();
+    }
     roster.Write(TPlayerRec::FromName(*name));
     // On disk before the dialog lists the new player: once the append has returned, a
     // power cut loses no player the game has shown.
@@ -197,14 +213,15 @@ void KeepListedPlayers(TPlayerFiles &files,
     TListedNames keep(listed);
     roster.Seek(0);
     CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &) {
-        return keep.Contains(EncodedNameView(record)) ? TFate::Keep : TFate::Drop;
+        return !IsPlayer(record) || keep.Contains(EncodedNameView(record)) ? TFate::Keep
+                                                                           : TFate::Drop;
     });
     ReplaceRosterWithScratch(roster, scratch);
 }
 
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
-                    const std::function<void()> &beforeRecord) {
+                    const std::function<void()> &onFailedRead) {
     TRecordFile roster;
     roster.Bind(kRosterFileName);
     roster.Open();
@@ -213,16 +230,17 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
     TNameStrings names;
     const unsigned char *records;
     while (!roster.AtEnd()) {
-        // The first record of a run is announced before the read that may fail; the
-        // rest of the run is already in memory, each announced just before it is handed on.
-        if (beforeRecord)
-            beforeRecord();
-        const std::size_t count = roster.ReadRun(records);
-        for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
-            if (i > 0 && beforeRecord)
-                beforeRecord();
-            onRecord(names.Of(records), EncodedHighScore(records));
+        std::size_t count;
+        try {
+            count = roster.ReadRun(records);
+        } catch (const EInOutError &) {
+            if (onFailedRead)
+                onFailedRead();
+            throw;
         }
+        for (std::size_t i = 0; i < count; ++i, records += kRecordSize)
+            if (IsPlayer(records))
+                onRecord(names.Of(records), EncodedHighScore(records));
     }
     roster.Close();
 }
@@ -244,7 +262,7 @@ void UpdateHighScores(const std::vector<TCardResult> &cards) {
     roster.Seek(0);
     // A record takes the first total of its name's cards that beats its high score.
     CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &changed) {
-        if (totals.empty())
+        if (totals.empty() || !IsPlayer(record))
             return TFate::Keep;
         const auto cardTotals = totals.find(EncodedNameView(record));
         if (cardTotals == totals.end())

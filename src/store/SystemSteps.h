@@ -22,6 +22,7 @@ int Close(TStep step, const std::string &path, int fd, int &err);
 int Sync(TStep step, const std::string &path, int fd, int &err);
 int Stat(const std::string &path, int fd, struct stat &st, int &err);
 int Chmod(const std::string &path, int fd, mode_t mode, int &err);
+int Truncate(const std::string &path, int fd, std::int64_t size, int &err);
 // Best effort: reports nothing.
 void Truncate(const std::string &path, int fd, std::int64_t size);
 int Unlink(const std::string &path, int &err);

@@ -111,8 +111,7 @@ void TfrmPlayerScores::FormCreate() {
     NameColumnWidth = kDefaultColWidth;
     ErrorBox::Guard([this] {
         bool header = false;
-        std::vector<TScoreTableModel::TRow> rows(1);
-        std::size_t row = 0;
+        std::vector<TScoreTableModel::TRow> rows;
         const auto commit = [&] {
             Cells->Set(header, std::move(rows));
             ApplyColumnWidths();
@@ -124,16 +123,11 @@ void TfrmPlayerScores::FormCreate() {
                     NameColumnWidth = kNameColWidth;
                 },
                 [&](const std::string &name, std::int32_t highScore) {
-                    rows[row - 1] = {name, highScore, true};
+                    rows.push_back({name, highScore, true});
                 },
-                // The row is added before its record is read, so a read that fails
-                // leaves it there, empty, below the rows read before it.
-                [&] {
-                    ++row;
-                    if (rows.size() < row) {
-                        rows.resize(row);
-                    }
-                });
+                // The row of a record that could not be read stays empty, below the
+                // rows read before it.
+                [&] { rows.emplace_back(); });
         } catch (...) {
             commit();
             throw;
