@@ -116,7 +116,12 @@ void CopyRecords(TRecordFile &roster, TRecordFile &scratch, TFateOf &&fateOf) {
 
 } // namespace
 
-void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName) {
+namespace {
+
+// LoadPlayerNames with onRecords(records, count, firstRecord) for each run of records
+// read, and reserve(records) once the roster is open and its size known.
+template <typename TReserve, typename TOnRecords>
+void LoadRecords(TPlayerFiles &files, TReserve &&reserve, TOnRecords &&onRecords) {
     TRecordFile &roster = files.Roster;
     roster.Bind(kRosterFileName);
 
@@ -139,14 +144,45 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
         if (openCode != 0 || closeCode != 0)
             throw EInOutError(openCode != 0 ? openCode : closeCode);
         roster.Open();
-        TNameStrings names;
+        if (!roster.AtEnd())
+            reserve(static_cast<std::size_t>(roster.KnownSize()) / kRecordSize);
+        std::int64_t first = 0;
         ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
+            onRecords(records, count, first);
+            first += static_cast<std::int64_t>(count);
+        });
+    }
+    roster.Close();
+}
+
+} // namespace
+
+void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName) {
+    TNameStrings names;
+    LoadRecords(
+        files, [](std::size_t) {},
+        [&](const unsigned char *records, std::size_t count, std::int64_t) {
             for (std::size_t i = 0; i < count; ++i)
                 if (IsPlayer(records + i * kRecordSize))
                     onName(names.Of(records + i * kRecordSize));
         });
-    }
-    roster.Close();
+}
+
+void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
+    LoadRecords(
+        files,
+        // A name takes at most 30 bytes; pages reserved and never written cost nothing.
+        [&](std::size_t records) { names.Reserve(records, records * kMaxNameLength); },
+        [&](const unsigned char *records, std::size_t count, std::int64_t first) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const unsigned char *record = records + i * kRecordSize;
+                const std::int64_t number = first + static_cast<std::int64_t>(i);
+                if (IsPlayer(record))
+                    names.Append(EncodedNameView(record), number < TNameList::kNoRecord
+                                                              ? static_cast<std::uint32_t>(number)
+                                                              : TNameList::kNoRecord);
+            }
+        });
 }
 
 void OpenPlayerFile(TPlayerFiles &files) {
@@ -154,13 +190,14 @@ void OpenPlayerFile(TPlayerFiles &files) {
     files.Roster.Seek(0);
 }
 
-void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide) {
+std::int64_t AppendPlayer(TPlayerFiles &files,
+                          const std::function<std::optional<std::string>()> &decide) {
     TRecordFile &roster = files.Roster;
     roster.Open();
     const std::optional<std::string> name = decide();
     if (!name) {
         roster.Close();
-        return;
+        return -1;
     }
     // The records are read past unlooked at: the position ends at record n, before any
     // short tail.
@@ -173,11 +210,13 @@ void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::st
         roster.Truncate();
         roster.Flush();
     }
+    const std::int64_t record = roster.Position() / static_cast<std::int64_t>(kRecordSize);
     roster.Write(TPlayerRec::FromName(*name));
     // On disk before the dialog lists the new player: once the append has returned, a
     // power cut loses no player the game has shown.
     roster.Flush();
     roster.Close();
+    return record;
 }
 
 void ClearPlayers(TPlayerFiles &files) {
@@ -199,8 +238,7 @@ void ReplaceRosterWithScratch(TRecordFile &roster, TRecordFile &scratch) {
     SyncDirectoryOf(roster.FileName());
 }
 
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected) {
+void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &removeSelected) {
     TRecordFile &roster = files.Roster;
     TRecordFile &scratch = files.Scratch;
     scratch.Bind(kScratchFileName);
@@ -209,14 +247,30 @@ void KeepListedPlayers(TPlayerFiles &files,
     // that cannot be written fails here with "File access denied" and stays as it was.
     roster.Open();
 
-    const std::vector<std::string> listed = removeSelected();
-    TListedNames keep(listed);
+    const TKeepTest keeps = removeSelected();
     roster.Seek(0);
-    CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &) {
-        return !IsPlayer(record) || keep.Contains(EncodedNameView(record)) ? TFate::Keep
-                                                                           : TFate::Drop;
+    std::int64_t record = 0;
+    std::int64_t written = 0;
+    CopyRecords(roster, scratch, [&](const unsigned char *bytes, TPlayerRec &) {
+        const std::int64_t number = record++;
+        if (IsPlayer(bytes) && !keeps(number, EncodedNameView(bytes), written))
+            return TFate::Drop;
+        ++written;
+        return TFate::Keep;
     });
     ReplaceRosterWithScratch(roster, scratch);
+}
+
+void KeepListedPlayers(TPlayerFiles &files,
+                       const std::function<std::vector<std::string>()> &removeSelected) {
+    std::vector<std::string> listed;
+    std::optional<TListedNames> keep;
+    KeepListedPlayers(files, [&]() -> TKeepTest {
+        listed = removeSelected();
+        keep.emplace(listed);
+        return
+            [&](std::int64_t, std::string_view name, std::int64_t) { return keep->Contains(name); };
+    });
 }
 
 void ReadPlayerRecs(const std::function<void()> &prepare,

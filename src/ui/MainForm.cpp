@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "AppIcon.h"
+#include "BusyCursor.h"
 #include "ButtonKeys.h"
 #include "Colours.h"
 #include "Die.h"
@@ -211,7 +212,10 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         for (const auto &each : Cards) {
             results.emplace_back(each->GetPlayerName(), each->GetTotal());
         }
-        UpdateHighScores(results);
+        {
+            const TBusyCursor busy;
+            UpdateHighScores(results);
+        }
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
                         QStringLiteral("Ok, game is over"), QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);

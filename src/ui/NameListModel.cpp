@@ -9,15 +9,15 @@
 #include <utility>
 
 int TNameListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(Rows.Size());
 }
 
 QVariant TNameListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() < 0 ||
-        static_cast<std::size_t>(index.row()) >= Rows.size()) {
+        static_cast<std::size_t>(index.row()) >= Rows.Size()) {
         return {};
     }
-    const std::string &name = Rows[static_cast<std::size_t>(index.row())];
+    const std::string_view name = Rows.Name(static_cast<std::size_t>(index.row()));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -32,29 +32,25 @@ Qt::ItemFlags TNameListModel::flags(const QModelIndex &index) const {
                            : Qt::NoItemFlags;
 }
 
-bool TNameListModel::Contains(const std::string &name) const {
-    return std::find(Rows.begin(), Rows.end(), name) != Rows.end();
+bool TNameListModel::Contains(std::string_view name) const {
+    return Rows.Find(name) != Rows.Size();
 }
 
-void TNameListModel::Append(std::string name) {
-    const int row = static_cast<int>(Rows.size());
+int TNameListModel::Append(std::string_view name) {
+    const int row = static_cast<int>(Rows.Size());
     beginInsertRows(QModelIndex(), row, row);
-    Rows.push_back(std::move(name));
+    Rows.Append(name);
     endInsertRows();
+    return row;
 }
 
-void TNameListModel::AppendAll(std::vector<std::string> names) {
-    if (names.empty()) {
+void TNameListModel::AppendAll(TNameList &&names) {
+    if (names.Empty()) {
         return;
     }
-    const int first = static_cast<int>(Rows.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(names.size()) - 1);
-    if (Rows.empty()) {
-        Rows = std::move(names);
-    } else {
-        Rows.insert(Rows.end(), std::make_move_iterator(names.begin()),
-                    std::make_move_iterator(names.end()));
-    }
+    const int first = static_cast<int>(Rows.Size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(names.Size()) - 1);
+    Rows.Append(std::move(names));
     endInsertRows();
 }
 
@@ -65,25 +61,15 @@ void TNameListModel::RemoveMarked(const std::vector<bool> &marks) {
         return;
     }
     beginResetModel();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        if (i >= marks.size() || !marks[i]) {
-            if (kept != i) {
-                Rows[kept] = std::move(Rows[i]);
-            }
-            ++kept;
-        }
-    }
-    Rows.resize(kept);
+    Rows.RemoveMarked(marks);
     endResetModel();
 }
 
 void TNameListModel::Clear() {
-    if (Rows.empty()) {
+    if (Rows.Empty()) {
         return;
     }
     beginResetModel();
-    Rows.clear();
-    Rows.shrink_to_fit();
+    Rows.Clear();
     endResetModel();
 }

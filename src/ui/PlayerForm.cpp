@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
+#include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
 #include "ErrorBox.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
 std::vector<std::string> SelectedPlayers;
 
@@ -166,12 +169,17 @@ void TfrmPlayerEntry::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-const std::vector<std::string> &TfrmPlayerEntry::ListedNames() const {
-    return Names->Names();
+std::vector<std::string> TfrmPlayerEntry::ListedNames() const {
+    std::vector<std::string> names;
+    names.reserve(Names->List().Size());
+    for (int row = 0; row < Names->rowCount(); ++row) {
+        names.emplace_back(Names->Name(row));
+    }
+    return names;
 }
 
 std::vector<bool> TfrmPlayerEntry::SelectionMarks() const {
-    std::vector<bool> marks(Names->Names().size(), false);
+    std::vector<bool> marks(Names->List().Size(), false);
     for (const QItemSelectionRange &range : Selection->selection()) {
         if (!range.isValid() || range.parent().isValid()) {
             continue;
@@ -197,9 +205,10 @@ std::vector<int> TfrmPlayerEntry::SelectedRows() const {
 // The names read before a failing record are listed all the same.
 void TfrmPlayerEntry::FormCreate() {
     ErrorBox::Guard([this] {
-        std::vector<std::string> read;
+        const TBusyCursor busy;
+        TNameList read;
         try {
-            LoadPlayerNames(Files, [&read](const std::string &name) { read.push_back(name); });
+            LoadPlayerNames(Files, read);
         } catch (...) {
             Names->AppendAll(std::move(read));
             throw;
@@ -215,44 +224,82 @@ void TfrmPlayerEntry::FormActivate() {
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     ErrorBox::Guard([this] {
-        AppendPlayer(Files, [this]() -> std::optional<std::string> {
-            // Listed as it is stored, so two names that share their first 30 bytes
-            // are one player.
-            std::string name = ToNameBytes(edtNameEntry->text());
-            if (name.empty() || Names->Contains(name)) {
-                return std::nullopt;
-            }
-            Names->Append(name);
-            edtNameEntry->clear();
-            return name;
-        });
+        const TBusyCursor busy;
+        int row = -1;
+        const std::int64_t record =
+            AppendPlayer(Files, [this, &row]() -> std::optional<std::string> {
+                // Listed as it is stored, so two names that share their first 30 bytes
+                // are one player. An empty name is no player and is never stored.
+                std::string name = ToNameBytes(edtNameEntry->text());
+                if (name.empty() || Names->Contains(name)) {
+                    return std::nullopt;
+                }
+                row = Names->Append(name);
+                edtNameEntry->clear();
+                return name;
+            });
+        // The new row's record, for "Clear Selected" to find it by.
+        if (row >= 0 && record >= 0 && record < TNameList::kNoRecord) {
+            Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
+                                            static_cast<std::uint32_t>(record));
+        }
     });
 }
 
 void TfrmPlayerEntry::btnClearAllClick() {
     ErrorBox::Guard([this] {
+        const TBusyCursor busy;
         Names->Clear();
         ClearPlayers(Files);
     });
 }
 
+// The selected rows leave the list once the roster is open (before that a failure leaves
+// them listed); the names still listed decide which records stay. The rows are taken
+// out of the list only once the rebuild has gone through the roster, or failed: the keep
+// test reads the list as it stood, with the removed rows marked, which lets it find each
+// record's row and know a removed name that also stays listed without comparing names
+// across the whole list. Nothing runs in between, so no one sees the difference.
 void TfrmPlayerEntry::btnRemoveClick() {
     ErrorBox::Guard([this] {
-        KeepListedPlayers(Files, [this] {
-            const std::vector<bool> marks = SelectionMarks();
-            // The current row stays on the name it was on, or on the one after the
-            // names removed.
-            const int current = Selection->currentIndex().row();
-            int kept = 0;
+        const TBusyCursor busy;
+        std::vector<bool> marks;
+        std::optional<TListKeep> keep;
+        int current = -1;
+        int kept = 0;
+        struct TRemoveRows {
+            TfrmPlayerEntry &Dialog;
+            const std::vector<bool> &Marks;
+            const bool &Armed;
+            const int &Current;
+            const int &Kept;
+            ~TRemoveRows() {
+                if (!Armed) {
+                    return;
+                }
+                Dialog.Names->RemoveMarked(Marks);
+                // The current row stays on the name it was on, or on the one after the
+                // names removed.
+                const int rows = Dialog.Names->rowCount();
+                if (Current >= 0 && rows > 0) {
+                    Dialog.Selection->setCurrentIndex(Dialog.Names->index(std::min(Kept, rows - 1)),
+                                                      QItemSelectionModel::NoUpdate);
+                }
+            }
+        };
+        bool armed = false;
+        const TRemoveRows removeRows{*this, marks, armed, current, kept};
+        KeepListedPlayers(Files, [&]() -> TKeepTest {
+            marks = SelectionMarks();
+            current = Selection->currentIndex().row();
             for (int i = 0; i < current && static_cast<std::size_t>(i) < marks.size(); ++i) {
                 kept += marks[static_cast<std::size_t>(i)] ? 0 : 1;
             }
-            Names->RemoveMarked(marks);
-            if (current >= 0 && Names->rowCount() > 0) {
-                Selection->setCurrentIndex(Names->index(std::min(kept, Names->rowCount() - 1)),
-                                           QItemSelectionModel::NoUpdate);
-            }
-            return Names->Names();
+            armed = true;
+            keep.emplace(Names->ListForHints(), marks);
+            return [&keep](std::int64_t record, std::string_view name, std::int64_t newRecord) {
+                return keep->Keeps(record, name, newRecord);
+            };
         });
     });
 }
@@ -262,7 +309,7 @@ void TfrmPlayerEntry::btnDoneClick() {
     const std::vector<bool> marks = SelectionMarks();
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (marks[i]) {
-            picked.push_back(Names->Names()[i]);
+            picked.emplace_back(Names->Name(static_cast<int>(i)));
         }
     }
     if (!picked.empty()) {
