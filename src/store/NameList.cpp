@@ -10,88 +10,121 @@
 
 namespace {
 
-// A 64-bit hash of a name of up to a few dozen bytes, never 0 (0 marks a free slot).
+std::uint64_t Load8(const char *p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// A 64-bit hash of a name, never 0. Names are short (a stored one has at most 30
+// bytes): up to 32 bytes are taken as at most four words, which may overlap, each mixed
+// on its own so that the multiplications do not wait for each other.
 std::uint64_t NameHash(std::string_view name) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (name.size() * 0xC2B2AE3D27D4EB4Full);
     const char *p = name.data();
-    std::size_t n = name.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
+    const std::size_t n = name.size();
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    if (n <= 8) {
+        std::memcpy(&a, p, n);
+    } else if (n <= 16) {
+        a = Load8(p);
+        b = Load8(p + n - 8);
+    } else if (n <= 32) {
+        a = Load8(p);
+        b = Load8(p + 8);
+        c = Load8(p + n - 16);
+        d = Load8(p + n - 8);
+    } else {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            a = (a ^ Load8(p + i)) * 0xBF58476D1CE4E5B9ull + 0x9E3779B97F4A7C15ull;
+        b = Load8(p + n - 8);
     }
-    if (n > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, n);
-        h = (h ^ word) * 0x94D049BB133111EBull;
-        h ^= h >> 32;
-    }
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 30;
+    std::uint64_t h = ((a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull) ^
+                      ((b ^ 0xC2B2AE3D27D4EB4Full) * 0x94D049BB133111EBull) ^
+                      ((c ^ 0x165667B19E3779F9ull) * 0xD6E8FEB86659FD93ull) ^
+                      ((d ^ 0x27D4EB2F165667C5ull) * 0xFF51AFD7ED558CCDull) ^ n;
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
     return h == 0 ? 1 : h;
 }
 
-// An open-addressing table of rows keyed by the hashes of their names, filled once.
-// Lookups go in batches whose slots are fetched from memory ahead of their use: with
-// millions of names nearly every slot is a cache miss.
-class TRowTable {
-public:
-    explicit TRowTable(std::size_t rows) {
+// A row and 32 bits of its name's hash.
+struct TTagged {
+    std::uint32_t Tag;
+    std::uint32_t Row;
+};
+
+// The rows of one side of a match, sorted into buckets by the top bits of their
+// names' hashes (a counting sort: one pass to count, one to place).
+struct TBuckets {
+    std::vector<TTagged> Entries;
+    std::vector<std::size_t> Starts; // bucket b is Entries[Starts[b], Starts[b + 1])
+};
+
+template <typename TNameOf>
+TBuckets SortIntoBuckets(const std::vector<std::uint32_t> &rows, unsigned bits, TNameOf nameOf) {
+    TBuckets out;
+    const std::size_t buckets = std::size_t(1) << bits;
+    out.Starts.assign(buckets + 1, 0);
+    // Each name is hashed once: the bucket in the tag's place until the rows are placed.
+    std::vector<TTagged> hashed(rows.size());
+    std::vector<std::uint32_t> tags(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::uint64_t h = NameHash(nameOf(rows[i]));
+        const std::uint32_t bucket = bits == 0 ? 0 : static_cast<std::uint32_t>(h >> (64 - bits));
+        hashed[i] = {bucket, rows[i]};
+        tags[i] = static_cast<std::uint32_t>(h);
+        ++out.Starts[bucket + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b)
+        out.Starts[b + 1] += out.Starts[b];
+    std::vector<std::size_t> next(out.Starts.begin(), out.Starts.end() - 1);
+    out.Entries.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.Entries[next[hashed[i].Tag]++] = {tags[i], hashed[i].Row};
+    return out;
+}
+
+// Calls onMatch(smallerRow, largerRow) for every pair of rows of the two sides whose
+// names are equal, until it returns false for a larger row. The sides go into buckets
+// by hash first (few enough buckets that placing the rows in them stays in the cache)
+// so that each bucket's table is small enough to stay in the cache too:
+// with millions of names a single table would miss the cache at nearly every step.
+template <typename TNameOf, typename TOnMatch>
+void MatchNames(const std::vector<std::uint32_t> &smaller, const std::vector<std::uint32_t> &larger,
+                TNameOf nameOf, TOnMatch onMatch) {
+    unsigned bits = 0;
+    while (bits < 8 && (smaller.size() >> bits) > 4096)
+        ++bits;
+    const TBuckets small = SortIntoBuckets(smaller, bits, nameOf);
+    const TBuckets large = SortIntoBuckets(larger, bits, nameOf);
+    std::vector<std::uint32_t> slots; // 1 + an index into the bucket's entries; 0: free
+    for (std::size_t b = 0; b + 1 < small.Starts.size(); ++b) {
+        const std::size_t first = small.Starts[b], count = small.Starts[b + 1] - first;
+        if (count == 0)
+            continue;
         std::size_t capacity = 16;
-        while (capacity < rows + rows / 2 + 1)
+        while (capacity < 2 * count)
             capacity *= 2;
-        Hashes.assign(capacity, 0);
-        Rows.resize(capacity);
-        Mask = capacity - 1;
-    }
-
-    template <typename TRowOf, typename TNameOf>
-    void Insert(std::size_t count, TRowOf rowOf, TNameOf nameOf) {
-        Batches(count, rowOf, nameOf, [this](std::uint64_t h, std::uint32_t row) {
-            std::size_t i = h & Mask;
-            while (Hashes[i] != 0)
-                i = (i + 1) & Mask;
-            Hashes[i] = h;
-            Rows[i] = row;
-        });
-    }
-
-    // For each probe row, onMatch(tableRow, probeRow) for every table row of the same
-    // name, until onMatch returns false.
-    template <typename TRowOf, typename TNameOf, typename TOnMatch>
-    void Probe(std::size_t count, TRowOf rowOf, TNameOf nameOf, TOnMatch onMatch) {
-        Batches(count, rowOf, nameOf, [&](std::uint64_t h, std::uint32_t row) {
-            for (std::size_t i = h & Mask; Hashes[i] != 0; i = (i + 1) & Mask)
-                if (Hashes[i] == h && nameOf(Rows[i]) == nameOf(row) && !onMatch(Rows[i], row))
-                    return;
-        });
-    }
-
-private:
-    template <typename TRowOf, typename TNameOf, typename TEach>
-    void Batches(std::size_t count, TRowOf rowOf, TNameOf nameOf, TEach each) {
-        constexpr std::size_t kBatch = 16;
-        std::uint64_t hashes[kBatch];
-        std::uint32_t rows[kBatch];
-        for (std::size_t done = 0; done < count;) {
-            const std::size_t n = std::min(kBatch, count - done);
-            for (std::size_t k = 0; k < n; ++k) {
-                rows[k] = rowOf(done + k);
-                hashes[k] = NameHash(nameOf(rows[k]));
-                __builtin_prefetch(&Hashes[hashes[k] & Mask]);
+        const std::size_t mask = capacity - 1;
+        slots.assign(capacity, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = small.Entries[first + i].Tag & mask;
+            while (slots[at] != 0)
+                at = (at + 1) & mask;
+            slots[at] = static_cast<std::uint32_t>(i + 1);
+        }
+        for (std::size_t j = large.Starts[b]; j < large.Starts[b + 1]; ++j) {
+            const TTagged probe = large.Entries[j];
+            for (std::size_t at = probe.Tag & mask; slots[at] != 0; at = (at + 1) & mask) {
+                const TTagged &entry = small.Entries[first + slots[at] - 1];
+                if (entry.Tag == probe.Tag && nameOf(entry.Row) == nameOf(probe.Row) &&
+                    !onMatch(entry.Row, probe.Row))
+                    break;
             }
-            for (std::size_t k = 0; k < n; ++k)
-                each(hashes[k], rows[k]);
-            done += n;
         }
     }
-
-    std::vector<std::uint64_t> Hashes;
-    std::vector<std::uint32_t> Rows;
-    std::size_t Mask = 0;
-};
+}
 
 } // namespace
 
@@ -206,20 +239,14 @@ void TListKeep::FindRemovedNamesThatStay() {
     for (std::size_t row = 0; row < rows; ++row)
         (Removed(row) == hashRemoved ? smaller : larger).push_back(static_cast<std::uint32_t>(row));
     const auto nameOf = [this](std::uint32_t row) { return List.Name(row); };
-    TRowTable table(smaller.size());
-    table.Insert(
-        smaller.size(), [&](std::size_t i) { return smaller[i]; }, nameOf);
-    std::vector<std::uint32_t>().swap(smaller);
-    table.Probe(
-        larger.size(), [&](std::size_t i) { return larger[i]; }, nameOf,
-        [&](std::uint32_t tableRow, std::uint32_t probeRow) {
-            if (hashRemoved) {
-                AlsoStays[tableRow] = true; // every removed row of this name
-                return true;
-            }
-            AlsoStays[probeRow] = true;
-            return false;
-        });
+    MatchNames(smaller, larger, nameOf, [&](std::uint32_t smallRow, std::uint32_t largeRow) {
+        if (hashRemoved) {
+            AlsoStays[smallRow] = true; // every removed row of this name
+            return true;
+        }
+        AlsoStays[largeRow] = true;
+        return false;
+    });
 }
 
 bool TListKeep::Keeps(std::int64_t record, std::string_view name, std::int64_t newRecord) {

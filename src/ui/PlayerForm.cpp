@@ -7,6 +7,7 @@
 #include "NameListModel.h"
 #include "Random.h"
 #include "ScreenFit.h"
+#include "UniformListView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -114,7 +115,7 @@ void TfrmPlayerEntry::BuildControls() {
     const QLabel *Label1 =
         DialogLook::BlueLabel(this, QStringLiteral("Player Selection List"), {8, 54, 143, 16}, 13);
 
-    lstCurrentPlayers = new QListView(this);
+    lstCurrentPlayers = new TUniformListView(kItemHeight, this);
     lstCurrentPlayers->setObjectName(QStringLiteral("lstCurrentPlayers"));
     lstCurrentPlayers->setGeometry(8, 74, 177, 178);
     lstCurrentPlayers->setUniformItemSizes(true);
