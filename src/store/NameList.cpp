@@ -4,9 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,53 +61,101 @@ struct TTagged {
     std::uint32_t Row;
 };
 
-// The rows of one side of a match, sorted into buckets by the top bits of their
-// names' hashes (a counting sort: one pass to count, one to place).
+// The rows of one side of a match (those that in(row) picks, count of them), sorted into
+// buckets by the top bits of their names' hashes. Hashes spread evenly, so each bucket
+// is given room for its expected share and some: the rows go to their buckets in one
+// pass, each name hashed once. Should a bucket still overflow, a counting sort (a pass
+// to count, one to place) does it exactly.
 struct TBuckets {
-    std::vector<TTagged> Entries;
-    std::vector<std::size_t> Starts; // bucket b is Entries[Starts[b], Starts[b + 1])
+    std::unique_ptr<TTagged[]> Entries; // not cleared first: every slot read is written
+    std::vector<std::size_t> Starts;    // bucket b is Entries[Starts[b], Ends[b])
+    std::vector<std::size_t> Ends;
+
+    template <typename TIn, typename TNameOf>
+    TBuckets(std::size_t rows, std::size_t count, unsigned bits, TIn in, TNameOf nameOf) {
+        const std::size_t buckets = std::size_t(1) << bits;
+        const auto bucketOf = [bits](std::uint64_t h) {
+            return bits == 0 ? std::size_t(0) : std::size_t(h >> (64 - bits));
+        };
+        const std::size_t share = count / buckets;
+        std::size_t room = share + 64;
+        for (std::size_t spread = 1; spread * spread < share; ++spread)
+            room = share + 8 * spread + 64; // about eight standard deviations
+        Entries.reset(new TTagged[buckets * room]);
+        Starts.resize(buckets);
+        Ends.resize(buckets);
+        for (std::size_t b = 0; b < buckets; ++b)
+            Starts[b] = Ends[b] = b * room;
+        bool overflow = false;
+        for (std::size_t row = 0; row < rows && !overflow; ++row) {
+            if (!in(row))
+                continue;
+            const std::uint64_t h = NameHash(nameOf(static_cast<std::uint32_t>(row)));
+            const std::size_t b = bucketOf(h);
+            if (Ends[b] == Starts[b] + room) {
+                overflow = true;
+                break;
+            }
+            Entries[Ends[b]++] = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(row)};
+        }
+        if (!overflow)
+            return;
+        std::vector<std::size_t> sizes(buckets + 1, 0);
+        for (std::size_t row = 0; row < rows; ++row)
+            if (in(row))
+                ++sizes[bucketOf(NameHash(nameOf(static_cast<std::uint32_t>(row)))) + 1];
+        for (std::size_t b = 0; b < buckets; ++b)
+            sizes[b + 1] += sizes[b];
+        Entries.reset(new TTagged[count]);
+        for (std::size_t b = 0; b < buckets; ++b)
+            Starts[b] = Ends[b] = sizes[b];
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (!in(row))
+                continue;
+            const std::uint64_t h = NameHash(nameOf(static_cast<std::uint32_t>(row)));
+            Entries[Ends[bucketOf(h)]++] = {static_cast<std::uint32_t>(h),
+                                            static_cast<std::uint32_t>(row)};
+        }
+    }
 };
 
-template <typename TNameOf>
-TBuckets SortIntoBuckets(const std::vector<std::uint32_t> &rows, unsigned bits, TNameOf nameOf) {
-    TBuckets out;
-    const std::size_t buckets = std::size_t(1) << bits;
-    out.Starts.assign(buckets + 1, 0);
-    // Each name is hashed once: the bucket in the tag's place until the rows are placed.
-    std::vector<TTagged> hashed(rows.size());
-    std::vector<std::uint32_t> tags(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::uint64_t h = NameHash(nameOf(rows[i]));
-        const std::uint32_t bucket = bits == 0 ? 0 : static_cast<std::uint32_t>(h >> (64 - bits));
-        hashed[i] = {bucket, rows[i]};
-        tags[i] = static_cast<std::uint32_t>(h);
-        ++out.Starts[bucket + 1];
-    }
-    for (std::size_t b = 0; b < buckets; ++b)
-        out.Starts[b + 1] += out.Starts[b];
-    std::vector<std::size_t> next(out.Starts.begin(), out.Starts.end() - 1);
-    out.Entries.resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.Entries[next[hashed[i].Tag]++] = {tags[i], hashed[i].Row};
-    return out;
-}
-
-// Calls onMatch(smallerRow, largerRow) for every pair of rows of the two sides whose
-// names are equal, until it returns false for a larger row. The sides go into buckets
-// by hash first (few enough buckets that placing the rows in them stays in the cache)
-// so that each bucket's table is small enough to stay in the cache too:
-// with millions of names a single table would miss the cache at nearly every step.
-template <typename TNameOf, typename TOnMatch>
-void MatchNames(const std::vector<std::uint32_t> &smaller, const std::vector<std::uint32_t> &larger,
-                TNameOf nameOf, TOnMatch onMatch) {
+// Calls onMatch(smallRow, largeRow) for every pair of rows of the two sides (the rows
+// of the small side and the others) whose names are equal, until it returns false for a
+// large row. The sides go into buckets by hash first, few enough that placing the rows
+// stays in the cache, and so that each bucket's table is small enough to stay there
+// too: with millions of names a single table would miss the cache at nearly every step.
+template <typename TInSmall, typename TNameOf, typename TOnMatch>
+void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNameOf nameOf,
+                TOnMatch onMatch) {
     unsigned bits = 0;
-    while (bits < 8 && (smaller.size() >> bits) > 4096)
+    while (bits < 8 && (smallCount >> bits) > 4096)
         ++bits;
-    const TBuckets small = SortIntoBuckets(smaller, bits, nameOf);
-    const TBuckets large = SortIntoBuckets(larger, bits, nameOf);
+    // The two sides are sorted at the same time, the large one on a thread of its own:
+    // both only read the list.
+    std::optional<TBuckets> large;
+    std::thread sortLarge([&] {
+        try {
+            large.emplace(
+                rows, rows - smallCount, bits, [&](std::size_t row) { return !inSmall(row); },
+                nameOf);
+        } catch (const std::bad_alloc &) {
+            large.reset(); // reported below, on the caller's thread
+        }
+    });
+    std::optional<TBuckets> sortedSmall;
+    try {
+        sortedSmall.emplace(rows, smallCount, bits, inSmall, nameOf);
+    } catch (...) {
+        sortLarge.join();
+        throw;
+    }
+    sortLarge.join();
+    if (!large)
+        throw std::bad_alloc();
+    const TBuckets &small = *sortedSmall;
     std::vector<std::uint32_t> slots; // 1 + an index into the bucket's entries; 0: free
-    for (std::size_t b = 0; b + 1 < small.Starts.size(); ++b) {
-        const std::size_t first = small.Starts[b], count = small.Starts[b + 1] - first;
+    for (std::size_t b = 0; b < small.Starts.size(); ++b) {
+        const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
         if (count == 0)
             continue;
         std::size_t capacity = 16;
@@ -114,8 +169,8 @@ void MatchNames(const std::vector<std::uint32_t> &smaller, const std::vector<std
                 at = (at + 1) & mask;
             slots[at] = static_cast<std::uint32_t>(i + 1);
         }
-        for (std::size_t j = large.Starts[b]; j < large.Starts[b + 1]; ++j) {
-            const TTagged probe = large.Entries[j];
+        for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j) {
+            const TTagged probe = large->Entries[j];
             for (std::size_t at = probe.Tag & mask; slots[at] != 0; at = (at + 1) & mask) {
                 const TTagged &entry = small.Entries[first + slots[at] - 1];
                 if (entry.Tag == probe.Tag && nameOf(entry.Row) == nameOf(probe.Row) &&
@@ -124,6 +179,19 @@ void MatchNames(const std::vector<std::uint32_t> &smaller, const std::vector<std
             }
         }
     }
+}
+
+// Gives the pages of a buffer past its size back to the system: once a list has shrunk
+// they would stay resident though nothing reads them. The buffer keeps its capacity;
+// a page is given back only when the buffer owns it whole.
+template <typename T> void ReleasePagesPastSize(std::vector<T> &buffer) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity());
+    const std::uintptr_t from = (begin + page - 1) / page * page;
+    const std::uintptr_t to = end / page * page;
+    if (buffer.data() != nullptr && to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
 }
 
 } // namespace
@@ -160,39 +228,38 @@ std::size_t TNameList::Find(std::string_view name) const {
 }
 
 void TNameList::RemoveMarked(const std::vector<bool> &marks) {
+    // Runs of kept rows move as one block.
     std::size_t kept = 0;
-    std::uint32_t end = 0;
+    std::uint32_t end = 0;     // end of the kept bytes
+    std::uint32_t runFrom = 0; // where the current run of kept rows begins in Chars
+    std::uint32_t runTo = 0;
+    const auto flush = [&] {
+        if (runTo > runFrom && end != runFrom)
+            std::memmove(Chars.data() + end, Chars.data() + runFrom, runTo - runFrom);
+        end += runTo - runFrom;
+    };
     std::uint32_t begin = 0;
     for (std::size_t row = 0; row < Size(); ++row) {
         const std::uint32_t rowEnd = Ends[row];
         if (row >= marks.size() || !marks[row]) {
-            const std::uint32_t length = rowEnd - begin;
-            if (end != begin)
-                std::memmove(Chars.data() + end, Chars.data() + begin, length);
-            end += length;
-            Ends[kept] = end;
+            if (runTo != begin) {
+                flush();
+                runFrom = begin;
+            }
+            runTo = rowEnd;
+            Ends[kept] = end + (rowEnd - runFrom);
             Records[kept] = Records[row];
             ++kept;
         }
         begin = rowEnd;
     }
+    flush();
     Chars.resize(end);
     Ends.resize(kept);
     Records.resize(kept);
-    // The pages behind the kept names were written and stay resident until the buffers
-    // are given back: when half of them or more is left over, they move to buffers of
-    // their size, with a little room for names added later.
-    const auto fit = [](auto &buffer) {
-        if (buffer.size() * 2 > buffer.capacity())
-            return;
-        std::remove_reference_t<decltype(buffer)> fitted;
-        fitted.reserve(buffer.size() + buffer.size() / 16 + 64);
-        fitted.assign(buffer.begin(), buffer.end());
-        buffer.swap(fitted);
-    };
-    fit(Chars);
-    fit(Ends);
-    fit(Records);
+    ReleasePagesPastSize(Chars);
+    ReleasePagesPastSize(Ends);
+    ReleasePagesPastSize(Records);
 }
 
 void TNameList::Clear() {
@@ -204,24 +271,47 @@ void TNameList::Clear() {
 TListKeep::TListKeep(TNameList &list, const std::vector<bool> &removed)
     : List(list), RemovedRows(removed) {
     FindRemovedNamesThatStay();
-    // Each record's row, from the hints; a record hinted by two rows keeps the first.
+    // Normally the hints rise with the rows (the list in file order, names added at the
+    // end), and a cursor that walks the rows with the records finds each record's row.
+    // Otherwise each record's row is looked up in a table made from the hints; a record
+    // hinted by two rows keeps the first.
     std::uint32_t last = 0;
     bool any = false;
     for (std::size_t row = 0; row < List.Size(); ++row) {
         const std::uint32_t record = List.Record(row);
-        if (record != TNameList::kNoRecord) {
-            last = std::max(last, record);
-            any = true;
-        }
+        if (record == TNameList::kNoRecord)
+            continue;
+        if (any && record <= last)
+            Rising = false;
+        last = std::max(last, record);
+        any = true;
     }
-    if (any)
-        RowOf.assign(std::size_t(last) + 1, TNameList::kNoRecord);
+    if (Rising)
+        return;
+    RowOf.assign(std::size_t(last) + 1, TNameList::kNoRecord);
     for (std::size_t row = 0; row < List.Size(); ++row) {
         const std::uint32_t record = List.Record(row);
         if (record != TNameList::kNoRecord && RowOf[record] == TNameList::kNoRecord)
             RowOf[record] = static_cast<std::uint32_t>(row);
         List.SetRecord(row, TNameList::kNoRecord);
     }
+}
+
+std::uint32_t TListKeep::RowOfRecord(std::int64_t record) {
+    if (record < 0 || record >= TNameList::kNoRecord)
+        return TNameList::kNoRecord;
+    const auto wanted = static_cast<std::uint32_t>(record);
+    if (!Rising)
+        return wanted < RowOf.size() ? RowOf[wanted] : TNameList::kNoRecord;
+    // The rows passed over had no record among those seen: their hints go.
+    while (Cursor < List.Size() &&
+           (List.Record(Cursor) == TNameList::kNoRecord || List.Record(Cursor) < wanted)) {
+        List.SetRecord(Cursor, TNameList::kNoRecord);
+        ++Cursor;
+    }
+    if (Cursor < List.Size() && List.Record(Cursor) == wanted)
+        return static_cast<std::uint32_t>(Cursor++);
+    return TNameList::kNoRecord;
 }
 
 void TListKeep::FindRemovedNamesThatStay() {
@@ -232,36 +322,36 @@ void TListKeep::FindRemovedNamesThatStay() {
     if (removed == 0 || removed == rows)
         return;
     AlsoStays.assign(rows, false);
-    const bool hashRemoved = removed <= rows - removed;
-    std::vector<std::uint32_t> smaller, larger;
-    smaller.reserve(hashRemoved ? removed : rows - removed);
-    larger.reserve(hashRemoved ? rows - removed : removed);
-    for (std::size_t row = 0; row < rows; ++row)
-        (Removed(row) == hashRemoved ? smaller : larger).push_back(static_cast<std::uint32_t>(row));
-    const auto nameOf = [this](std::uint32_t row) { return List.Name(row); };
-    MatchNames(smaller, larger, nameOf, [&](std::uint32_t smallRow, std::uint32_t largeRow) {
-        if (hashRemoved) {
-            AlsoStays[smallRow] = true; // every removed row of this name
-            return true;
-        }
-        AlsoStays[largeRow] = true;
-        return false;
-    });
+    // The smaller side goes into the tables, the other probes them.
+    const bool removedSmall = removed <= rows - removed;
+    MatchNames(
+        rows, removedSmall ? removed : rows - removed,
+        [&](std::size_t row) { return Removed(row) == removedSmall; },
+        [this](std::uint32_t row) { return List.Name(row); },
+        [&](std::uint32_t smallRow, std::uint32_t largeRow) {
+            if (removedSmall) {
+                AlsoStays[smallRow] = true; // every removed row of this name
+                return true;
+            }
+            AlsoStays[largeRow] = true;
+            return false;
+        });
 }
 
 bool TListKeep::Keeps(std::int64_t record, std::string_view name, std::int64_t newRecord) {
     const std::uint32_t newHint = newRecord < 0 || newRecord >= TNameList::kNoRecord
                                       ? TNameList::kNoRecord
                                       : static_cast<std::uint32_t>(newRecord);
-    if (record >= 0 && static_cast<std::uint64_t>(record) < RowOf.size()) {
-        const std::uint32_t row = RowOf[static_cast<std::size_t>(record)];
-        if (row != TNameList::kNoRecord && List.Name(row) == name) {
+    const std::uint32_t row = RowOfRecord(record);
+    if (row != TNameList::kNoRecord) {
+        if (List.Name(row) == name) {
             if (!Removed(row)) {
                 List.SetRecord(row, newHint);
                 return true;
             }
             return row < AlsoStays.size() && AlsoStays[row];
         }
+        List.SetRecord(row, TNameList::kNoRecord);
     }
     return StaysListed(name, newHint);
 }

@@ -75,12 +75,17 @@ private:
     bool Removed(std::size_t row) const { return row < RemovedRows.size() && RemovedRows[row]; }
     void FindRemovedNamesThatStay();
     bool StaysListed(std::string_view name, std::uint32_t newRecord);
+    std::uint32_t RowOfRecord(std::int64_t record);
 
     TNameList &List;
     const std::vector<bool> &RemovedRows;
     // A removed row whose name also stands in a row that stays.
     std::vector<bool> AlsoStays;
-    // The row whose hint is each record (kNoRecord: none).
+    // Whether the rows' hints rise with the rows; then Cursor is the first row whose
+    // record has not been seen yet. Otherwise RowOf gives the row whose hint is each
+    // record (kNoRecord: none).
+    bool Rising = true;
+    std::size_t Cursor = 0;
     std::vector<std::uint32_t> RowOf;
     // The staying rows sorted by the hashes of their names, made only when a record's
     // hint does not hold.

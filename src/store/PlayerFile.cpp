@@ -172,7 +172,12 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
     LoadRecords(
         files,
         // A name takes at most 30 bytes; pages reserved and never written cost nothing.
-        [&](std::size_t records) { names.Reserve(records, records * kMaxNameLength); },
+        // Some room is left for the names added during the run, so that the first of them
+        // does not move the whole list.
+        [&](std::size_t records) {
+            const std::size_t room = records + records / 64 + 256;
+            names.Reserve(room, room * kMaxNameLength);
+        },
         [&](const unsigned char *records, std::size_t count, std::int64_t first) {
             for (std::size_t i = 0; i < count; ++i) {
                 const unsigned char *record = records + i * kRecordSize;
