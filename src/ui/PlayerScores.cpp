@@ -62,11 +62,7 @@ void TfrmPlayerScores::BuildControls() {
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(kRowHeight);
-    QHeaderView *rows = sgScores->verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(kRowHeight);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
+    sgScores->setVerticalHeader(RowHeader());
 
     sgScores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgScores->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -76,6 +72,16 @@ void TfrmPlayerScores::BuildControls() {
     sgScores->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgScores->setModel(Cells);
     ApplyColumnWidths();
+}
+
+// The grid's row header: hidden, every row 24 pixels high.
+QHeaderView *TfrmPlayerScores::RowHeader() {
+    auto *rows = new QHeaderView(Qt::Vertical, sgScores);
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    return rows;
 }
 
 void TfrmPlayerScores::ApplyColumnWidths() {
@@ -176,10 +182,14 @@ void TfrmPlayerScores::showEvent(QShowEvent *e) {
     QDialog::showEvent(e);
 }
 
-// Hidden, the table gives its rows back; the next showing reads the roster anew anyway.
+// Hidden, the table gives its rows back, and the grid the header that keeps a size for
+// every row (emptied, it would keep its memory); the next showing reads the roster anew.
 void TfrmPlayerScores::hideEvent(QHideEvent *e) {
     if (!e->spontaneous()) {
         Cells->Set(Cells->HasHeader(), TScoreRows());
+        if (sgScores != nullptr) {
+            sgScores->setVerticalHeader(RowHeader());
+        }
     }
     QDialog::hideEvent(e);
 }

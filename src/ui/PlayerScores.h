@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QString>
 
+class QHeaderView;
 class QTableView;
 class TScoreTableModel;
 
@@ -37,6 +38,7 @@ private:
     // Reads the roster into the grid: its records when withRows, else only the header.
     void Fill(bool withRows);
     void ApplyColumnWidths();
+    QHeaderView *RowHeader();
 
     TScoreTableModel *Cells;
     int NameColumnWidth;
