@@ -11,8 +11,10 @@
 //   - the memory the child holds after start-up and after the step (VmRSS), and its
 //     peak during the step (VmHWM, reset before the step), in bytes a player above a
 //     child that starts over an empty roster.
-// Flushes to disk are skipped on every side (the record layer's fault seam skips them),
-// so that the disk's speed does not decide. 10^7 players need about 1.5 GB in TMPDIR.
+// Each step runs three times (QUINTARO_BENCH_REPEATS sets how often) and the run with
+// the median ratio is shown. Flushes to disk are skipped on every side (the record
+// layer's fault seam skips them), so that the disk's speed does not decide. 10^7
+// players need about 1.5 GB in TMPDIR.
 
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -25,6 +27,7 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -272,6 +275,9 @@ int main(int argc, char **argv) {
         for (std::string item; std::getline(in, item, ',');)
             sizes.push_back(std::atoll(item.c_str()));
     }
+    int repeats = 3;
+    if (const char *env = std::getenv("QUINTARO_BENCH_REPEATS"))
+        repeats = std::max(1, std::atoi(env));
     const char *tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/roster-ui-bench-XXXXXX";
     if (::mkdtemp(dir.data()) == nullptr || ::chdir(dir.c_str()) != 0)
@@ -292,7 +298,15 @@ int main(int argc, char **argv) {
         for (const std::int64_t records : sizes) {
             MakeMaster(records, length);
             for (const char *step : steps) {
-                const TResult r = Spawn(self, step, records, length);
+                // The machine may be busy with other work: each step runs repeats times
+                // and the run with the median ratio is shown.
+                std::vector<TResult> runs;
+                for (int i = 0; i < repeats; ++i)
+                    runs.push_back(Spawn(self, step, records, length));
+                std::sort(runs.begin(), runs.end(), [](const TResult &a, const TResult &b) {
+                    return (a.Held + a.Settle) / a.Baseline < (b.Held + b.Settle) / b.Baseline;
+                });
+                const TResult r = runs[runs.size() / 2];
                 const double per = double(records);
                 std::printf("%-9lld %4zu %-13s %9.3f %9.3f %7.2f %7.2f %9.1f %9.1f %9.1f\n",
                             static_cast<long long>(records), length, step, r.Held, r.Settle,
