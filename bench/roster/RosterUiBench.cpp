@@ -9,8 +9,9 @@
 //     before it was idle again (the views' layout), each as a ratio to a plain buffered
 //     read or copy of the same roster file, timed in the same child just before;
 //   - the memory the child holds after start-up and after the step (VmRSS), and its
-//     peak during the step (VmHWM, reset before the step), in bytes a player above a
-//     child that starts over an empty roster.
+//     peak during the step (VmHWM, reset before the step; for "start", the peak of the
+//     start-up itself), in bytes a player above a child that starts over an empty
+//     roster. QUINTARO_BENCH_STEPS picks steps (comma-separated names as in the table).
 // Each step runs three times (QUINTARO_BENCH_REPEATS sets how often) and the run with
 // the median ratio is shown. Flushes to disk are skipped on every side (the record
 // layer's fault seam skips them), so that the disk's speed does not decide. 10^7
@@ -158,6 +159,8 @@ int RunChild(const std::string &step, std::int64_t records, std::size_t length) 
     TfrmPlayerScores scores;
     Settle();
     const std::int64_t rssStart = StatusBytes("VmRSS:");
+    // The start-up's own peak: what loading the roster needed at most.
+    const std::int64_t startPeak = StatusBytes("VmHWM:");
 
     // What the step needs first, untimed: the Players dialog on screen.
     const bool inPlayers =
@@ -205,7 +208,7 @@ int RunChild(const std::string &step, std::int64_t records, std::size_t length) 
     start = TClock::now();
     Settle();
     const double settle = Seconds(start);
-    const std::int64_t peak = StatusBytes("VmHWM:");
+    const std::int64_t peak = step == "start" ? startPeak : StatusBytes("VmHWM:");
     if (step == "scores") {
         scores.hide();
         Settle();
@@ -288,8 +291,14 @@ int main(int argc, char **argv) {
         return 1;
     self[n] = '\0';
 
-    const char *steps[] = {"start",        "open",      "add",    "clear-first",
-                           "clear-second", "clear-all", "scores", "rewrite"};
+    std::vector<std::string> steps{"start",        "open",      "add",    "clear-first",
+                                   "clear-second", "clear-all", "scores", "rewrite"};
+    if (const char *env = std::getenv("QUINTARO_BENCH_STEPS")) {
+        steps.clear();
+        std::istringstream in(env);
+        for (std::string item; std::getline(in, item, ',');)
+            steps.push_back(item);
+    }
     std::printf("%-9s %4s %-13s %9s %9s %7s %7s %9s %9s %9s\n", "players", "name", "step", "held s",
                 "settle s", "held/b", "all/b", "B/p start", "B/p peak", "B/p after");
     for (const std::size_t length : {std::size_t(14), std::size_t(30)}) {
@@ -297,7 +306,7 @@ int main(int argc, char **argv) {
         const TResult empty = Spawn(self, "start", 0, length);
         for (const std::int64_t records : sizes) {
             MakeMaster(records, length);
-            for (const char *step : steps) {
+            for (const std::string &step : steps) {
                 // The machine may be busy with other work: each step runs repeats times
                 // and the run with the median ratio is shown.
                 std::vector<TResult> runs;
@@ -309,7 +318,7 @@ int main(int argc, char **argv) {
                 const TResult r = runs[runs.size() / 2];
                 const double per = double(records);
                 std::printf("%-9lld %4zu %-13s %9.3f %9.3f %7.2f %7.2f %9.1f %9.1f %9.1f\n",
-                            static_cast<long long>(records), length, step, r.Held, r.Settle,
+                            static_cast<long long>(records), length, step.c_str(), r.Held, r.Settle,
                             r.Held / r.Baseline, (r.Held + r.Settle) / r.Baseline,
                             double(r.RssStart - empty.RssStart) / per,
                             double(r.Peak - empty.RssStart) / per,
