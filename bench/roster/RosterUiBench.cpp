@@ -155,8 +155,11 @@ int RunChild(const std::string &step, std::int64_t records, std::size_t length) 
     char name[] = "bench_roster_ui";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    // "start": the start-up's roster steps, the list loaded and the table made.
+    start = TClock::now();
     TfrmPlayerEntry players;
     TfrmPlayerScores scores;
+    const double startTime = Seconds(start);
     Settle();
     const std::int64_t rssStart = StatusBytes("VmRSS:");
     // The start-up's own peak: what loading the roster needed at most.
@@ -204,7 +207,7 @@ int RunChild(const std::string &step, std::int64_t records, std::size_t length) 
                           {PlayerName(records - 1, length), 1000},
                           {"Nobody", 5}});
     }
-    const double held = Seconds(start);
+    const double held = step == "start" ? startTime : Seconds(start);
     start = TClock::now();
     Settle();
     const double settle = Seconds(start);
