@@ -4,12 +4,15 @@
 #include <QDialog>
 #include <QString>
 
+class QHeaderView;
 class QTableView;
 class TScoreTableModel;
 
 // The high-score table: every roster record, name and high score, in file order. Filled
-// when made and again each time it is shown, so it lists the roster as it stands. The
-// cells are filled at start-up; the table's controls are built when first shown.
+// each time it is shown, so it lists the roster as it stands, and emptied when hidden,
+// so a large roster costs no memory while the table is not on show. When made, it only
+// opens the roster (a roster that cannot be opened is reported at start-up); the
+// table's controls are built when first shown.
 class TfrmPlayerScores : public QDialog {
     Q_OBJECT
 public:
@@ -27,11 +30,15 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void BuildControls();
+    // Reads the roster into the grid: its records when withRows, else only the header.
+    void Fill(bool withRows);
     void ApplyColumnWidths();
+    QHeaderView *RowHeader();
 
     TScoreTableModel *Cells;
     int NameColumnWidth;

@@ -5,11 +5,13 @@
 #include "About.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "FaultCalls.h"
 #include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "Random.h"
+#include "RecordFile.h"
 #include "RowTable.h"
 #include "ScoreCard.h"
 #include "SoundCues.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -513,7 +516,19 @@ void TestMainForm::onePlayerToGameOver() {
     SelectRow(kScoringRows.back());
     TBoxSeen box;
     AnswerNextBox(box);
+    // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
+    bool busyAtRewrite = false;
+    RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
+        if (step == RecordFaults::TStep::Rename) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        }
+        return RecordFaults::TFault{};
+    });
     PressEnter();
+    RecordFaults::SetHook({});
+    QVERIFY(busyAtRewrite);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     const std::int32_t total = Win->TurnState().Card(0).GetTotal();
     QVERIFY(total > 0);

@@ -433,11 +433,18 @@ private Q_SLOTS:
         QCOMPARE(Listed(again), listed);
         TfrmPlayerScores scores;
         QStringList table;
-        for (int r = 1; r < scores.RowCount(); ++r) {
-            table << scores.Cell(0, r);
-            QCOMPARE(scores.Cell(1, r), QStringLiteral("0"));
-        }
+        QStringList highs;
+        // The table holds its rows while it is shown.
+        QTimer::singleShot(0, [&] {
+            for (int r = 1; r < scores.RowCount(); ++r) {
+                table << scores.Cell(0, r);
+                highs << scores.Cell(1, r);
+            }
+            scores.close();
+        });
+        scores.exec();
         QCOMPARE(table, listed);
+        QCOMPARE(highs, QStringList(listed.size(), QStringLiteral("0")));
         QCOMPARE(Messages, QStringList{});
     }
 
@@ -469,8 +476,16 @@ private Q_SLOTS:
         QVERIFY(ShowActive(dlg));
         QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));
         TfrmPlayerScores scores;
-        QCOMPARE(scores.Cell(0, 2), shown);
-        QCOMPARE(scores.Cell(1, 2), QStringLiteral("7"));
+        QString name;
+        QString high;
+        QTimer::singleShot(0, [&] {
+            name = scores.Cell(0, 2);
+            high = scores.Cell(1, 2);
+            scores.close();
+        });
+        scores.exec();
+        QCOMPARE(name, shown);
+        QCOMPARE(high, QStringLiteral("7"));
         Edit(dlg)->setText(shown);
         Click(dlg, "btnAddToList");
         QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));

@@ -111,23 +111,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(rec.Name() == m.Name && rec.HighScore == m.Score, "decode disagrees with the model");
     }
 
-    // The readers.
+    // The readers: every record with a name is a player; one without is none.
+    std::vector<TModelRec> players;
+    for (const TModelRec &m : model)
+        if (!m.Name.empty())
+            players.push_back(m);
     WriteFile(kRosterFileName, data, size);
     TPlayerFiles files;
     std::vector<std::string> names;
     LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
-    Check(names.size() == model.size(), "LoadPlayerNames: wrong count");
+    Check(names.size() == players.size(), "LoadPlayerNames: wrong count");
     for (std::size_t i = 0; i < names.size(); ++i)
-        Check(names[i] == model[i].Name, "LoadPlayerNames: wrong name");
+        Check(names[i] == players[i].Name, "LoadPlayerNames: wrong name");
     std::size_t seen = 0;
     ReadPlayerRecs([] {},
                    [&](const std::string &n, std::int32_t score) {
-                       Check(seen < model.size() && n == model[seen].Name &&
-                                 score == model[seen].Score,
+                       Check(seen < players.size() && n == players[seen].Name &&
+                                 score == players[seen].Score,
                              "ReadPlayerRecs: wrong record");
                        ++seen;
                    });
-    Check(seen == model.size(), "ReadPlayerRecs: wrong count");
+    Check(seen == players.size(), "ReadPlayerRecs: wrong count");
     Check(ReadFile(kRosterFileName) == std::string(reinterpret_cast<const char *>(data), size),
           "a reader changed the roster");
 
@@ -144,7 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<TModelRec> expected;
     const bool keep = control & 0x80;
     for (TModelRec m : model) {
-        if (keep) {
+        if (m.Name.empty()) {
+            expected.push_back(m); // no player: copied through by both rebuilds
+        } else if (keep) {
             bool listedName = false;
             for (const std::string &l : listed)
                 listedName = listedName || l.substr(0, 30) == m.Name;
