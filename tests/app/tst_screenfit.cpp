@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -67,10 +66,12 @@ void Report(const QString &name, QWidget &window) {
     Settle(window);
     const QRect frame = window.frameGeometry();
     const QRect area = window.screen()->availableGeometry();
-    std::printf("@@place\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", qPrintable(name), frame.x(),
-                frame.y(), frame.width(), frame.height(), area.x(), area.y(), area.width(),
-                area.height());
-    std::fflush(stdout);
+    QStringList fields{name};
+    for (const int n : {frame.x(), frame.y(), frame.width(), frame.height(), area.x(), area.y(),
+                        area.width(), area.height()}) {
+        fields << QString::number(n);
+    }
+    ChildRun::Report("place", fields);
 }
 
 void ReportNextModal(QObject *context, const QString &name, bool *seen) {
@@ -94,11 +95,7 @@ private Q_SLOTS:
 };
 
 void TPlacesChild::everyWindow() {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        GameFolder::CopyData(file);
-    }
-    MakeWindows(GameFolder::TDialogs::All);
+    SET_UP(SetUp(GameFolder::TDialogs::All));
     Win->show();
     Report(kMain, *Win);
 
@@ -143,11 +140,7 @@ struct TPlace {
     QRect Available;
 };
 
-struct TScreenRun {
-    bool Ran = false;
-    QString Problem;
-    QMap<QString, TPlace> Places;
-};
+using TPlaces = QMap<QString, TPlace>;
 
 class TestScreenFit : public QObject {
     Q_OBJECT
@@ -156,40 +149,8 @@ private Q_SLOTS:
     void everyWindowOnScreen();
 
 private:
-    const TScreenRun &Run(const QString &size, bool windowManager);
-    std::map<QString, TScreenRun> Runs;
+    ChildRun::TRuns<TPlaces> Runs;
 };
-
-const TScreenRun &TestScreenFit::Run(const QString &size, bool windowManager) {
-    TScreenRun &run = Runs[size + (windowManager ? QStringLiteral("+wm") : QString())];
-    if (run.Ran) {
-        return run;
-    }
-    run.Ran = true;
-    TPrivateScreen screen;
-    QString error;
-    if (!screen.Start(size, windowManager, &error)) {
-        run.Problem = error;
-        return run;
-    }
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kScreenVariable), size);
-    int exitCode = -1;
-    const QByteArray output = screen.RunChild({}, env, &exitCode);
-    if (exitCode != 0) {
-        run.Problem = QStringLiteral("the measuring child failed (exit %1):\n").arg(exitCode) +
-                      QString::fromLocal8Bit(output);
-    }
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.value(0) == "@@place" && f.size() >= 10) {
-            run.Places[QString::fromUtf8(f[1])] = {
-                QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
-                QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt())};
-        }
-    }
-    return run;
-}
 
 void TestScreenFit::everyWindowOnScreen_data() {
     QTest::addColumn<QString>("size");
@@ -220,10 +181,27 @@ void TestScreenFit::everyWindowOnScreen() {
     QFETCH(bool, windowManager);
     QFETCH(bool, designedPlaceFits);
     QFETCH(QString, window);
-    const TScreenRun &run = Run(size, windowManager);
+    const auto &run =
+        Runs.Get(size + (windowManager ? QStringLiteral("+wm") : QString()), [&](auto &measured) {
+            TPrivateScreen screen;
+            QString error;
+            if (!screen.Start(size, windowManager, &error)) {
+                measured.Problem = error;
+                return;
+            }
+            QProcessEnvironment env;
+            env.insert(QString::fromLatin1(kScreenVariable), size);
+            const ChildRun::TResult result = ChildRun::Run(screen.Child(env));
+            measured.Problem = result.Problem();
+            for (const QList<QByteArray> &f : result.Records("place", 9)) {
+                measured.Figures[QString::fromUtf8(f[0])] = {
+                    QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                    QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt())};
+            }
+        });
     QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Problem));
-    QVERIFY2(run.Places.contains(window), "the window was never shown");
-    const TPlace &place = run.Places[window];
+    QVERIFY2(run.Figures.contains(window), "the window was never shown");
+    const TPlace &place = run.Figures[window];
     qInfo("place on %s%s: %s frame %d,%d %dx%d (available %d,%d %dx%d)", qPrintable(size),
           windowManager ? " with openbox" : "", qPrintable(window), place.Frame.x(),
           place.Frame.y(), place.Frame.width(), place.Frame.height(), place.Available.x(),
@@ -243,12 +221,7 @@ void TestScreenFit::everyWindowOnScreen() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty(kScreenVariable)) {
-        TestScreenFit test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    TPlacesChild child;
-    return QTest::qExec(&child, QStringList{QCoreApplication::applicationFilePath()});
+    return ChildRun::Main<TestScreenFit, TPlacesChild>(argc, argv, kScreenVariable);
 }
 
 #include "tst_screenfit.moc"

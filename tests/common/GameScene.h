@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "Controls.h"
 #include "Die.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
@@ -25,19 +26,10 @@
 // can be looked at mid-game and at its end.
 namespace GameScene {
 
-// The window's controls are looked up by their names in the game where they carry them,
-// else by their kind, so that the scene does not depend on accessors of the window.
+// The window's controls, found the one way the tests find them (Controls::Find).
 template <typename T>
 T *Named(const QWidget &win, const QString &name, const std::function<bool(T *)> &fits = {}) {
-    if (T *found = win.findChild<T *>(name)) {
-        return found;
-    }
-    for (T *each : win.findChildren<T *>()) {
-        if (fits && fits(each)) {
-            return each;
-        }
-    }
-    return nullptr;
+    return Controls::Find<T>(win, name, fits);
 }
 
 // A menu command by its name, else by its caption.

@@ -112,11 +112,7 @@ void TestKeyboard::cleanup() {
 }
 
 void TestKeyboard::MakeWindow() {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles) {
-        SET_UP(GameFolder::CopyData(file));
-    }
-    SET_UP(MakeWindows(GameFolder::TDialogs::All));
+    SET_UP(SetUp(GameFolder::TDialogs::All, GameFolder::kCueFiles));
     Win->show();
     QVERIFY(BecomesActive(Win.get()));
     // Sound off: no cue files here, and the tests are about keys, not sounds.

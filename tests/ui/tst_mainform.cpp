@@ -3,6 +3,7 @@
 // score grid with mouse and Enter, the player dialog answered by a timer, and the turn
 // timer's tick delivered at once instead of after two seconds.
 #include "About.h"
+#include "ChildRun.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -10,6 +11,7 @@
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "Random.h"
+#include "RosterCodec.h"
 #include "RowTable.h"
 #include "ScoreCard.h"
 #include "SoundCues.h"
@@ -23,8 +25,6 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -54,14 +54,10 @@ std::optional<std::int32_t> StoredHighScore(const std::string &name) {
         return std::nullopt;
     }
     const QByteArray bytes = roster.readAll();
-    for (qsizetype at = 0; at + 36 <= bytes.size(); at += 36) {
-        const auto length = static_cast<unsigned char>(bytes[at]);
-        if (std::string(bytes.constData() + at + 1, length) == name) {
-            std::uint32_t score = 0;
-            for (int i = 3; i >= 0; --i) {
-                score = (score << 8) | static_cast<unsigned char>(bytes[at + 32 + i]);
-            }
-            return static_cast<std::int32_t>(score);
+    for (const auto &[stored, score] :
+         RosterCodec::Decode(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        if (stored == name) {
+            return score;
         }
     }
     return std::nullopt;
@@ -150,14 +146,8 @@ void TestMainForm::cleanup() {
 }
 
 void TestMainForm::MakeWindow(const QStringList &leaveOut) {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        if (!leaveOut.contains(file)) {
-            SET_UP(GameFolder::CopyData(file));
-        }
-    }
     // Without About and Scores: the test that opens them hands over its own.
-    SET_UP(MakeWindows(GameFolder::TDialogs::PlayerOnly));
+    SET_UP(SetUp(GameFolder::TDialogs::PlayerOnly, leaveOut));
     Win->show();
     QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
 }
@@ -1100,19 +1090,18 @@ void TestMainForm::setUpFailureFailsOnlyItsCase() {
     }
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
-    env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")});
-    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
-    const QString output = QString::fromLocal8Bit(child.readAll());
+    ChildRun::TChild child;
+    child.Env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
+    child.Env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
+    child.Arguments = QStringList{QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")};
+    child.MergeErrors = true;
+    child.TimeoutMs = 60000;
+    const ChildRun::TResult result = ChildRun::Run(child);
+    const QString output = result.Text();
+    QVERIFY2(result.Started, qPrintable(output));
     // Qt Test's exit code is the number of failed cases; an abort is a crash.
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
-    QCOMPARE(child.exitCode(), 2);
+    QVERIFY2(result.NormalExit, qPrintable(output));
+    QCOMPARE(result.ExitCode, 2);
     for (const char *testCase : {"windowAtStart", "menuCaptions"}) {
         const QRegularExpression failed(
             QStringLiteral("FAIL!  : TestMainForm::%1\\(\\) .*cannot copy %2/face1\\.bmp")

@@ -11,6 +11,7 @@
 // with the error the game describes for a missing cue, so the storm needs no audio
 // system and covers that path too. Sound is off for most of the storm.
 #include "About.h"
+#include "ChildRun.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -33,8 +34,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -1269,19 +1268,19 @@ void TestSoak::documentedLongSoakCommand() {
     QVERIFY2(!relativeBin.startsWith(QStringLiteral("..")), qPrintable(relativeBin));
     const QString dataDir = root.relativeFilePath(GameFolder::kDataDir);
 
-    QProcess soak;
-    soak.setWorkingDirectory(root.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), dataDir);
-    env.insert(QStringLiteral("QUINTARO_SOAK_ACTIONS"), QStringLiteral("300"));
-    env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
-    soak.setProcessEnvironment(env);
-    soak.setProcessChannelMode(QProcess::MergedChannels);
-    soak.start(relativeBin + QStringLiteral("/tst_soak"), {QStringLiteral("eventStorm")});
-    QVERIFY2(soak.waitForFinished(120000), qPrintable(soak.errorString()));
-    const QString output = QString::fromLocal8Bit(soak.readAll());
-    QVERIFY2(soak.exitStatus() == QProcess::NormalExit && soak.exitCode() == 0, qPrintable(output));
+    ChildRun::TChild soak;
+    soak.WorkingDirectory = root.path();
+    soak.Program = relativeBin + QStringLiteral("/tst_soak");
+    soak.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    soak.Env.insert(QStringLiteral("QUINTARO_DATA_DIR"), dataDir);
+    soak.Env.insert(QStringLiteral("QUINTARO_SOAK_ACTIONS"), QStringLiteral("300"));
+    soak.Env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
+    soak.Arguments = QStringList{QStringLiteral("eventStorm")};
+    soak.MergeErrors = true;
+    const ChildRun::TResult result = ChildRun::Run(soak);
+    const QString output = result.Text();
+    QVERIFY2(result.Started, qPrintable(output));
+    QVERIFY2(result.NormalExit && result.ExitCode == 0, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral(", 300 actions:")), qPrintable(output));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "About.h"
+#include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -120,11 +121,25 @@ public:
                              .arg(QDir::currentPath(), failure)));
     }
 
+    // The whole set-up of a case in one step: a fresh current folder, the data files
+    // copied into it (but those left out) and the windows made. A failure fails the case;
+    // callers leave it through SET_UP.
+    void SetUp(TDialogs dialogs, const QStringList &leaveOut = {}) {
+        QVERIFY(EnterFreshFolder());
+        for (const QString &file : kFaceFiles + kCueFiles) {
+            if (!leaveOut.contains(file)) {
+                SET_UP(CopyData(file));
+            }
+        }
+        SET_UP(MakeWindows(dialogs));
+    }
+
     // A control of the window by its name in the game (btnRoll, sgScoreDisplay, Timer1,
-    // mpPlayer, miToggleSound, ...). A name the window does not carry ends the program
-    // with that name: every later use of the control would fail anyway.
+    // mpPlayer, miToggleSound, ...), found as every test finds a control
+    // (Controls::Find). A control the window does not have ends the program with that
+    // name: every later use of the control would fail anyway.
     template <typename T> T *Named(const QString &name) const {
-        T *found = Win ? Win->findChild<T *>(name) : nullptr;
+        T *found = Win ? Controls::Find<T>(*Win, name) : nullptr;
         if (!found) {
             qFatal("the main window has no %s named %s", T::staticMetaObject.className(),
                    qPrintable(name));
