@@ -189,7 +189,8 @@ void TestStartup::dialogErrorsAtStartUpAreShownAndStartUpGoesOn() {
     });
     QCOMPARE(Run(), 0);
     QVERIFY(seen);
-    QVERIFY2(shown.size() >= 2, qPrintable(shown.join(" | ")));
+    QCOMPARE(shown, (QStringList{QStringLiteral("File access denied"),
+                                 QStringLiteral("File access denied")}));
 }
 
 void TestStartup::faceFailureEndsWithRuntimeError_data() {

@@ -47,6 +47,12 @@ namespace {
 
 using GameFolder::kScoringRows;
 
+// What the error box says when a cue's file is missing.
+const QString kNoRollCue =
+    QStringLiteral("Cannot play the sound \"dice.wav\": the file does not exist");
+const QString kNoScoreCue =
+    QStringLiteral("Cannot play the sound \"ding.wav\": the file does not exist");
+
 // The high score stored for name in the roster, read from the file's own bytes.
 std::optional<std::int32_t> StoredHighScore(const std::string &name) {
     QFile roster(QStringLiteral("PlayRec.inf"));
@@ -510,7 +516,7 @@ void TestMainForm::onePlayerToGameOver() {
     QVERIFY(Win->TurnState().Card(0).IsComplete());
     QCOMPARE(Errors.size(), dingMissing ? 1 : 0);
     if (dingMissing) {
-        QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
+        QCOMPARE(Errors.front(), kNoScoreCue);
     }
     QCOMPARE(box.Count, 1);
     QCOMPARE(box.Text, QStringLiteral("Ok, game is over"));
@@ -936,7 +942,7 @@ void TestMainForm::rollCueMissingStopsTheRoll() {
     NewGame({QStringLiteral("Ann")});
     ClickRoll();
     QCOMPARE(Errors.size(), 1);
-    QVERIFY2(Errors.front().contains(QStringLiteral("dice.wav")), qPrintable(Errors.front()));
+    QCOMPARE(Errors.front(), kNoRollCue);
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QCOMPARE(Win->TurnState().RollPhase, rpRoll);
     QCOMPARE(Win->TurnState().RollNumber, 1);
@@ -966,7 +972,7 @@ void TestMainForm::scoreCueMissingTurnGoesOn() {
     SelectRow(RowTable::kChance);
     PressEnter();
     QCOMPARE(Errors.size(), 1);
-    QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
+    QCOMPARE(Errors.front(), kNoScoreCue);
     QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QCOMPARE(Cell(2, RowTable::kChance),
              QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore()));

@@ -185,7 +185,7 @@ private Q_SLOTS:
         FailRead(3, EIO);
         TfrmPlayerEntry dlg;
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
-        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
         // Still usable: the next addition goes to the end of the roster.
         dlg.show();
         Edit(dlg)->setText(QStringLiteral("Fritz"));
@@ -742,20 +742,27 @@ private Q_SLOTS:
         QCOMPARE(Messages, QStringList{});
     }
 
-    void done_data() {
+    // Done hands the picked names to the game in list order and seeds the dice from the
+    // clock; the close box takes nothing and seeds nothing, and only hides the dialog, so
+    // that the next showing finds the list and its selection.
+    void doneOrCloseBox_data() {
         QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<bool>("closeBox");
         QTest::addColumn<Names>("picked");
         QTest::newRow("three of five, clicked backwards")
-            << QList<int>{4, 2, 0} << Names{"Anna", "Cleo", "Emil"};
+            << QList<int>{4, 2, 0} << false << Names{"Anna", "Cleo", "Emil"};
         QTest::newRow("three of five, clicked mixed")
-            << QList<int>{2, 4, 0} << Names{"Anna", "Cleo", "Emil"};
+            << QList<int>{2, 4, 0} << false << Names{"Anna", "Cleo", "Emil"};
         // Row 5 is a name of 35 characters typed in this run: the game gets its 30.
-        QTest::newRow("typed long name cut to 30") << QList<int>{5, 1} << Names{"Bert", kLong30};
-        QTest::newRow("one") << QList<int>{1} << Names{"Bert"};
-        QTest::newRow("none") << QList<int>{} << Names{};
+        QTest::newRow("typed long name cut to 30")
+            << QList<int>{5, 1} << false << Names{"Bert", kLong30};
+        QTest::newRow("one") << QList<int>{1} << false << Names{"Bert"};
+        QTest::newRow("none") << QList<int>{} << false << Names{};
+        QTest::newRow("close box takes nothing") << QList<int>{0, 2} << true << Names{};
     }
-    void done() {
+    void doneOrCloseBox() {
         QFETCH(QList<int>, clicks);
+        QFETCH(bool, closeBox);
         QFETCH(Names, picked);
         RosterBytes::Write(kFive);
         TfrmPlayerEntry dlg;
@@ -765,38 +772,28 @@ private Q_SLOTS:
         const auto fixed = Draws();
         Random::Seed(42);
         QTimer::singleShot(0, [&] {
+            if (closeBox) {
+                PickRows(dlg, clicks);
+                dlg.close();
+                return;
+            }
             Edit(dlg)->setText(QString::fromStdString(kLong35));
             Click(dlg, "btnAddToList");
             PickRows(dlg, clicks);
             Click(dlg, "btnDone");
         });
-        dlg.exec(); // returns once Done has closed it
+        dlg.exec(); // returns once Done or the close box has closed it
         QVERIFY(!dlg.isVisible());
         QCOMPARE(SelectedPlayers, picked);
         QCOMPARE(enabled, int(picked.size()));
-        QVERIFY(Draws() != fixed); // seeded from the clock in every case
-        QCOMPARE(Messages, QStringList{});
-    }
-
-    void closeBoxTakesNothing() {
-        RosterBytes::Write(kFive);
-        TfrmPlayerEntry dlg;
-        int enabled = 0;
-        dlg.SetRollEnabler([&enabled] { ++enabled; });
-        Random::Seed(42);
-        const auto fixed = Draws();
-        Random::Seed(42);
-        QTimer::singleShot(0, [&] {
-            PickRows(dlg, {0, 2});
-            dlg.close();
-        });
-        dlg.exec();
-        QVERIFY(!dlg.isVisible());
-        QCOMPARE(SelectedPlayers, Names{});
-        QCOMPARE(enabled, 0);
-        QCOMPARE(Draws(), fixed); // not seeded
-        // Hidden, not emptied: the next showing finds the list and its selection.
-        QCOMPARE(SelectedRows(dlg), (QList<int>{0, 2}));
+        if (closeBox) {
+            QCOMPARE(Draws(), fixed); // not seeded
+            // Hidden, not emptied: the next showing finds the list and its selection.
+            QCOMPARE(SelectedRows(dlg), clicks);
+        } else {
+            QVERIFY(Draws() != fixed); // seeded from the clock in every case
+            QCOMPARE(Messages, QStringList{});
+        }
     }
 
     void missingRosterAtActivation() {

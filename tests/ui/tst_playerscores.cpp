@@ -205,8 +205,7 @@ private Q_SLOTS:
         FailRead(failingRead, EIO);
         QTimer::singleShot(0, [&] { dlg.close(); });
         dlg.exec();
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY(!Messages.front().isEmpty());
+        QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
         QCOMPARE(Rows(dlg), rows);
     }
 
