@@ -5,10 +5,12 @@
 // running program is posted from a Qt start-up routine as that object comes up.
 #include "About.h"
 #include "Application.h"
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "StringGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,7 +135,8 @@ void TestStartup::startsWithMainWindowAndShutsDownInReverse() {
         }
         seen = true;
         // The score grid, hidden until a game is set up, is not made at start-up.
-        gridMade = frmNuboMain->findChild<QWidget *>(QStringLiteral("sgScoreDisplay")) != nullptr;
+        gridMade =
+            Controls::Find<TStringGrid>(*frmNuboMain, QStringLiteral("sgScoreDisplay")) != nullptr;
         visible = VisibleTopLevels();
         version = QCoreApplication::applicationVersion();
         QFileInfo roster(QStringLiteral("PlayRec.inf"));

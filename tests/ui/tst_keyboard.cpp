@@ -6,6 +6,7 @@
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -120,19 +121,10 @@ void TestKeyboard::MakeWindow() {
 }
 
 void TestKeyboard::StartGame(const QStringList &names) {
-    QTimer::singleShot(0, this, [this, names] {
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        for (const QString &name : names) {
-            entry->setText(name);
-            add->click();
-        }
-        list->selectAll();
-        Players->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
-    });
-    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
-    Random::Seed(3);
+    GameScene::TPick pick;
+    pick.Names = names;
+    pick.SoundOff = false; // off already
+    GameScene::NewGame(*Win, pick);
     QVERIFY(Win->TurnState().GameActive);
     // The desktop gives the main window the keyboard again once the dialog is gone.
     Win->activateWindow();
@@ -140,12 +132,12 @@ void TestKeyboard::StartGame(const QStringList &names) {
 }
 
 QWidget *TestKeyboard::Control(const QString &name) const {
-    if (auto *control = Win->findChild<QWidget *>(name)) {
+    if (auto *control = Controls::Find<QWidget>(*Win, name)) {
         return control;
     }
     // The player dialog builds its controls when it is first shown.
     Players->show();
-    return Players->findChild<QWidget *>(name);
+    return Controls::Find<QWidget>(*Players, name);
 }
 
 // ---- What a screen reader hears -------------------------------------------------
@@ -422,10 +414,10 @@ void TestKeyboard::keyboardOnlyGame() {
     bool picked = false;
     QTimer::singleShot(0, this, [this, &picked] {
         QVERIFY(BecomesActive(Players.get()));
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        auto *done = Players->findChild<QPushButton *>(QStringLiteral("btnDone"));
+        auto *entry = GameScene::NameEntry(*Players);
+        auto *add = GameScene::DialogButton(*Players, QStringLiteral("btnAddToList"));
+        auto *list = GameScene::PlayerList(*Players);
+        auto *done = GameScene::DialogButton(*Players, QStringLiteral("btnDone"));
         QCOMPARE(QApplication::focusWidget(), done);
         Press(Qt::Key_Tab);
         Press(Qt::Key_Tab);

@@ -7,6 +7,7 @@
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -27,7 +28,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,43 +159,11 @@ void TestMainForm::MakeWindow(const QStringList &leaveOut) {
 }
 
 void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
-    bool answered = false;
-    QTimer::singleShot(0, this, [this, names, &answered] {
-        auto *dialog = qobject_cast<TfrmPlayerEntry *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        // A check below that fails ends this step early: the dialog is closed then, so
-        // New Game returns and the case reports the failure instead of waiting forever.
-        const auto closeUnanswered = qScopeGuard([dialog, &answered] {
-            if (!answered) {
-                dialog->reject();
-            }
-        });
-        auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = dialog->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = dialog->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        auto *done = dialog->findChild<QPushButton *>(QStringLiteral("btnDone"));
-        QVERIFY(entry && add && list && done);
-        for (const QString &name : names) {
-            entry->setText(name);
-            QTest::mouseClick(add, Qt::LeftButton);
-        }
-        list->clearSelection();
-        for (int i = 0; i < list->model()->rowCount(); ++i) {
-            const QModelIndex item = list->model()->index(i, 0);
-            if (names.contains(item.data().toString())) {
-                list->scrollTo(item);
-                const QPoint at = list->visualRect(item).center();
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-            }
-        }
-        QCOMPARE(list->selectionModel()->selectedRows().size(), names.size());
-        answered = true;
-        QTest::mouseClick(done, Qt::LeftButton);
-    });
-    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
-    QVERIFY(answered);
-    // Done seeds from the clock; the test wants the same rolls every run.
-    Random::Seed(seed);
+    GameScene::TPick pick;
+    pick.Names = names;
+    pick.Seed = seed;
+    pick.SoundOff = false;
+    GameScene::NewGame(*Win, pick);
 }
 
 void TestMainForm::SoundOff() {
@@ -206,27 +174,20 @@ void TestMainForm::SoundOff() {
 }
 
 void TestMainForm::ClickRoll() {
-    QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
+    GameScene::Roll(*Win);
 }
 
 void TestMainForm::SelectRow(int row) {
-    TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
-    const QModelIndex cell = grid->model()->index(row, 2);
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->visualRect(cell).center());
+    GameScene::SelectRow(*Win, row);
     QCOMPARE(Win->TurnState().SelRow, row);
 }
 
 void TestMainForm::PressEnter(Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return,
-                    modifiers);
+    GameScene::PressEnter(*Win, modifiers);
 }
 
 void TestMainForm::EndPause() {
-    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
-                                      Qt::DirectConnection));
+    GameScene::EndPause(*Win);
 }
 
 void TestMainForm::PlayTurn(int row) {
@@ -267,7 +228,7 @@ void TestMainForm::windowAtStart() {
     // Start-up does not pay for the grid, hidden until a game is set up: it is made at
     // its first need. Writing its labels is one; it is then hidden and disabled as a
     // grid made with the window would be.
-    QVERIFY(!Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay")));
+    QVERIFY(!GameScene::Grid(*Win));
     Win->ShowRowLabels();
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
@@ -700,8 +661,8 @@ void TestMainForm::enterScoresWhateverTheModifiers() {
     SoundOff();
     ClickRoll();
     SelectRow(RowTable::kChance);
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), static_cast<Qt::Key>(key),
-                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    GameScene::PressEnter(*Win, static_cast<Qt::KeyboardModifiers>(modifiers),
+                          static_cast<Qt::Key>(key));
     QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->TurnState().SelRow, 0);
@@ -753,8 +714,7 @@ void TestMainForm::scoringRefused() {
     const bool rowUsedBefore = Win->TurnState().Card(player).GetLine(row).IsUsed();
 
     SelectRow(row);
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")),
-                    static_cast<Qt::Key>(key));
+    GameScene::PressEnter(*Win, Qt::NoModifier, static_cast<Qt::Key>(key));
     QCOMPARE(Win->TurnState().Card(player).GetTotal(), total);
     QCOMPARE(Win->TurnState().Card(player).GetLine(row).IsUsed(), rowUsedBefore);
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), pauseBefore);
@@ -1042,9 +1002,7 @@ void TestMainForm::beforeTheGridIsMade() {
     QFETCH(TBeforeGrid, operation);
     QFETCH(bool, makesTheGrid);
     SET_UP(MakeWindow());
-    const auto grid = [this] {
-        return Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
-    };
+    const auto grid = [this] { return GameScene::Grid(*Win); };
     QVERIFY(!grid());
     Named<QLineEdit>(QStringLiteral("edtNameRoll"))->setText(QStringLiteral("x"));
     switch (operation) {

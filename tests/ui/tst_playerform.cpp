@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "NameText.h"
 #include "PlayerForm.h"
@@ -51,13 +52,13 @@ const std::string kLong35 = "abcdefghijklmnopqrstuvwxyz012345678";
 const std::string kLong30 = kLong35.substr(0, 30);
 
 QListView *List(TfrmPlayerEntry &dlg) {
-    return dlg.findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
+    return Controls::Find<QListView>(dlg, QStringLiteral("lstCurrentPlayers"));
 }
 QLineEdit *Edit(TfrmPlayerEntry &dlg) {
-    return dlg.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+    return Controls::Find<QLineEdit>(dlg, QStringLiteral("edtNameEntry"));
 }
 QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
-    return dlg.findChild<QPushButton *>(QLatin1String(name));
+    return Controls::Find<QPushButton>(dlg, QLatin1String(name));
 }
 
 // The names as the list shows them, read from the dialog itself, so that it works before
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QString, tip);
         TfrmPlayerEntry dlg;
         dlg.show();
-        auto *control = dlg.findChild<QWidget *>(name);
+        auto *control = Controls::Find<QWidget>(dlg, name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), place);
         QCOMPARE(control->toolTip(), tip);
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(!(dlg.windowFlags() & Qt::WindowContextHelpButtonHint));
         QVERIFY(!dlg.windowIcon().isNull());
         QCOMPARE(dlg.palette().color(QPalette::Window), QColor(166, 202, 240));
-        auto *label = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *label = Controls::Find<QLabel>(dlg, QStringLiteral("Label1"));
         QCOMPARE(label->text(), QStringLiteral("Player Selection List"));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(label->font().bold());
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         TfrmPlayerEntry dlg;
         QVERIFY(ShowActive(dlg));
-        auto *target = dlg.findChild<QPushButton *>(button);
+        auto *target = Controls::Find<QPushButton>(dlg, button);
         QVERIFY(target);
         Edit(dlg)->setFocus();
         QVERIFY(!target->hasFocus());
@@ -719,7 +720,7 @@ private Q_SLOTS:
         }
         Edit(dlg)->setText(QStringLiteral("Bob"));
         PickRows(dlg, {1});
-        auto *target = dlg.findChild<QWidget *>(focus);
+        auto *target = Controls::Find<QWidget>(dlg, focus);
         QVERIFY(target);
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);

@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 #include "PlayerScores.h"
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(Recs)
 namespace {
 
 QTableView *Grid(TfrmPlayerScores &dlg) {
-    return dlg.findChild<QTableView *>(QStringLiteral("sgScores"));
+    return Controls::Find<QTableView>(dlg, QStringLiteral("sgScores"));
 }
 
 QString Cell(TfrmPlayerScores &dlg, int col, int row) {

@@ -12,6 +12,7 @@
 // system and covers that path too. Sound is off for most of the storm.
 #include "About.h"
 #include "ChildRun.h"
+#include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -400,7 +401,7 @@ TSoakRun::~TSoakRun() {
 }
 
 QListView *TSoakRun::List() const {
-    return Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
+    return Controls::Find<QListView>(*Players, QStringLiteral("lstCurrentPlayers"));
 }
 
 void TSoakRun::Fail(const QString &what) {
@@ -433,7 +434,7 @@ void TSoakRun::TickIfRunning() {
 
 void TSoakRun::ClickRow(int row) {
     // The grid is made at its first need: before that, there is none to click.
-    TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+    TStringGrid *grid = Controls::Find<TStringGrid>(*Win, QStringLiteral("sgScoreDisplay"));
     if (!grid || !grid->isVisible() || !grid->isEnabled()) {
         return;
     }
@@ -491,7 +492,7 @@ void TSoakRun::Do(const TAction &a) {
         ClickRow(a.A);
         break;
     case TKind::GridKey:
-        if (TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+        if (TStringGrid *grid = Controls::Find<TStringGrid>(*Win, QStringLiteral("sgScoreDisplay"));
             grid && grid->isVisible() && grid->isEnabled()) {
             grid->setFocus();
             QTest::keyClick(grid, kGridKeys[static_cast<std::size_t>(a.A)],
@@ -588,7 +589,7 @@ void TSoakRun::AnswerModal() {
 void TSoakRun::DoDialogOp() {
     CheckWhileDialogOpen();
     if (NextOp >= PendingOps.size()) {
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnDone")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnDone")),
                           Qt::LeftButton);
         return;
     }
@@ -601,9 +602,9 @@ void TSoakRun::DoDialogOp() {
         for (int i = 0; i < count; ++i) {
             listed << list->model()->index(i, 0).data().toString();
         }
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+        auto *entry = Controls::Find<QLineEdit>(*Players, QStringLiteral("edtNameEntry"));
         entry->setText(NameOfKind(op.A, op.B, listed));
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnAddToList")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnAddToList")),
                           Qt::LeftButton);
         break;
     }
@@ -619,18 +620,18 @@ void TSoakRun::DoDialogOp() {
         }
         break;
     case TDialogKind::ClearAll:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnClearAll")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnClearAll")),
                           Qt::LeftButton);
         break;
     case TDialogKind::Remove:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnRemove")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnRemove")),
                           Qt::LeftButton);
         break;
     case TDialogKind::Tick:
         TickIfRunning();
         break;
     case TDialogKind::Done:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnDone")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnDone")),
                           Qt::LeftButton);
         break;
     case TDialogKind::CloseBox:
