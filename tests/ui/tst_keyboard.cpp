@@ -3,6 +3,7 @@
 // focus (or to the open menu), as the desktop would send it, and what a screen reader
 // hears is read through the accessibility interfaces Qt gives it.
 #include "About.h"
+#include "ControlTable.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -146,55 +147,14 @@ void TestKeyboard::controlNamesAndDescriptions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    // The main window: the caption where a control shows one.
-    QTest::newRow("Roll button") << "btnRoll"
-                                 << "Roll"
-                                 << "Rolls the dice in the Rolled column, up to three times a "
-                                    "turn; PickUp takes up the dice left there for the next roll.";
-    QTest::newRow("dice panel") << "pnlDicePanel"
-                                << "Dice"
-                                << "The Rolled and the Saved column, with the Roll button.";
-    QTest::newRow("score grid") << "sgScoreDisplay"
-                                << "Score card"
-                                << "The current player's card: row, maximum and score. Choose a "
-                                   "free row with the arrow keys and press Enter to score it.";
-    QTest::newRow("name box") << "edtNameRoll"
-                              << "Player"
-                              << "The player shown with the browser arrows.";
-    QTest::newRow("total box") << "edtScoreRoll"
-                               << "Total"
-                               << "The grand total of the player shown.";
-    QTest::newRow("browser") << "sbRoll"
-                             << "Player browser"
-                             << "Shows each player's name and total in turn.";
-    QTest::newRow("browser up") << "sbRollUp"
-                                << "Previous player"
-                                << "Shows the player before the one shown.";
-    QTest::newRow("browser down") << "sbRollDown"
-                                  << "Next player"
-                                  << "Shows the player after the one shown.";
-    QTest::newRow("die") << "Dice3"
-                         << "Rolled"
-                         << "Die 3. Space moves it between the Rolled and the Saved column.";
-    // The player dialog: its hints are the descriptions.
-    QTest::newRow("name entry") << "edtNameEntry"
-                                << "New player's name"
-                                << "Enter new players names here.";
-    QTest::newRow("Add Name To List") << "btnAddToList"
-                                      << "Add Name To List"
-                                      << "Click here to add above name to list.";
-    QTest::newRow("player list") << "lstCurrentPlayers"
-                                 << "Player Selection List"
-                                 << "Select players by Ctrl - Click ";
-    QTest::newRow("Clear All") << "btnClearAll"
-                               << "Clear All"
-                               << "Deletes All Names and High Scores!";
-    QTest::newRow("Clear Selected") << "btnRemove"
-                                    << "Clear Selected"
-                                    << "Delete Selected Names and Scores!";
-    QTest::newRow("Done") << "btnDone"
-                          << "Done"
-                          << "Starts a game with the selected players; with none, no game.";
+    // The main window's controls say their caption where they show one; the player
+    // dialog's hints are the descriptions.
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Spoken) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << QString::fromUtf8(c.Spoken)
+                                  << QString::fromUtf8(c.Description);
+        }
+    }
 }
 
 void TestKeyboard::controlNamesAndDescriptions() {

@@ -4,6 +4,7 @@
 // timer's tick delivered at once instead of after two seconds.
 #include "About.h"
 #include "ChildRun.h"
+#include "ControlTable.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -267,14 +268,11 @@ void TestMainForm::windowAtStart() {
 void TestMainForm::controlsAtTheirPlaces_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("pnlDicePanel") << "pnlDicePanel" << QRect(8, 8, 177, 435);
-    QTest::newRow("btnRoll") << "btnRoll" << QRect(0, 401, 177, 33);
-    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay" << QRect(192, 8, 185, 436);
-    QTest::newRow("edtNameRoll") << "edtNameRoll" << QRect(192, 448, 94, 21);
-    QTest::newRow("sbRoll") << "sbRoll" << QRect(295, 448, 17, 20);
-    QTest::newRow("edtScoreRoll") << "edtScoreRoll" << QRect(319, 448, 57, 21);
-    QTest::newRow("Dice[1]") << "Dice[1]" << QRect(20, 60, 55, 55);
-    QTest::newRow("Dice[5]") << "Dice[5]" << QRect(20, 300, 55, 55);
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Window == ControlTable::TWindow::Main && !c.Place.isNull()) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << c.Place;
+        }
+    }
 }
 
 // Places hold in the client area under the menu, also after the window is resized.
@@ -283,17 +281,7 @@ void TestMainForm::controlsAtTheirPlaces() {
     QFETCH(QRect, place);
     SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
-    const std::map<QString, QWidget *> controls = {
-        {QStringLiteral("pnlDicePanel"), Named<QWidget>(QStringLiteral("pnlDicePanel"))},
-        {QStringLiteral("btnRoll"), Named<QPushButton>(QStringLiteral("btnRoll"))},
-        {QStringLiteral("sgScoreDisplay"), Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))},
-        {QStringLiteral("edtNameRoll"), Named<QLineEdit>(QStringLiteral("edtNameRoll"))},
-        {QStringLiteral("sbRoll"), Named<QWidget>(QStringLiteral("sbRoll"))},
-        {QStringLiteral("edtScoreRoll"), Named<QLineEdit>(QStringLiteral("edtScoreRoll"))},
-        {QStringLiteral("Dice[1]"), Die(1)},
-        {QStringLiteral("Dice[5]"), Die(5)},
-    };
-    QWidget *widget = controls.at(control);
+    QWidget *widget = Named<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
     Win->resize(Win->width() + 150, Win->height() + 90);
     QApplication::processEvents();
@@ -316,63 +304,12 @@ void TestMainForm::controlsCarryTheirNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("btnRoll") << "btnRoll"
-                             << "QPushButton"
-                             << "Roll 1";
-    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay"
-                                    << "TStringGrid"
-                                    << "";
-    QTest::newRow("pnlDicePanel") << "pnlDicePanel"
-                                  << "QFrame"
-                                  << "";
-    QTest::newRow("lblRolling") << "lblRolling"
-                                << "QLabel"
-                                << "Rolled";
-    QTest::newRow("lblSaved") << "lblSaved"
-                              << "QLabel"
-                              << "Saved";
-    QTest::newRow("edtNameRoll") << "edtNameRoll"
-                                 << "QLineEdit"
-                                 << "";
-    QTest::newRow("edtScoreRoll") << "edtScoreRoll"
-                                  << "QLineEdit"
-                                  << "";
-    QTest::newRow("sbRoll") << "sbRoll"
-                            << "QWidget"
-                            << "";
-    QTest::newRow("sbRollUp") << "sbRollUp"
-                              << "QToolButton"
-                              << "";
-    QTest::newRow("sbRollDown") << "sbRollDown"
-                                << "QToolButton"
-                                << "";
-    QTest::newRow("Timer1") << "Timer1"
-                            << "QTimer"
-                            << "";
-    QTest::newRow("mpPlayer") << "mpPlayer"
-                              << "TSoundCues"
-                              << "";
-    QTest::newRow("NewGame1") << "NewGame1"
-                              << "QAction"
-                              << "&New Game";
-    QTest::newRow("Exit1") << "Exit1"
-                           << "QAction"
-                           << "E&xit";
-    QTest::newRow("miToggleSound") << "miToggleSound"
-                                   << "QAction"
-                                   << "Turn Off";
-    QTest::newRow("miScoresDisplay") << "miScoresDisplay"
-                                     << "QAction"
-                                     << "Display";
-    QTest::newRow("miHelpAbout") << "miHelpAbout"
-                                 << "QAction"
-                                 << "&About...";
-    QTest::newRow("Dice1") << "Dice1"
-                           << "TDie"
-                           << "";
-    QTest::newRow("Dice5") << "Dice5"
-                           << "TDie"
-                           << "";
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Window == ControlTable::TWindow::Main) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Class)
+                                  << QString::fromLatin1(c.Caption);
+        }
+    }
 }
 
 // Each control carries its name in the game, once, so tests and tools find it by name.

@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ControlTable.h"
 #include "Controls.h"
 #include "ErrorBox.h"
 #include "NameText.h"
@@ -199,18 +200,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("edit") << "edtNameEntry" << QRect(8, 9, 177, 21)
-                              << "Enter new players names here.";
-        QTest::newRow("add") << "btnAddToList" << QRect(8, 33, 113, 18)
-                             << "Click here to add above name to list.";
-        QTest::newRow("label") << "Label1" << QRect(8, 54, 143, 16) << "";
-        QTest::newRow("list") << "lstCurrentPlayers" << QRect(8, 74, 177, 178)
-                              << "Select players by Ctrl - Click ";
-        QTest::newRow("clear all")
-            << "btnClearAll" << QRect(8, 266, 75, 18) << "Deletes All Names and High Scores!";
-        QTest::newRow("clear selected")
-            << "btnRemove" << QRect(104, 266, 81, 18) << "Delete Selected Names and Scores!";
-        QTest::newRow("done") << "btnDone" << QRect(51, 338, 75, 26) << "";
+        for (const ControlTable::TControl &c : ControlTable::All()) {
+            if (c.Window == ControlTable::TWindow::Players && c.Tip) {
+                QTest::newRow(c.Name)
+                    << QString::fromLatin1(c.Name) << c.Place << QString::fromLatin1(c.Tip);
+            }
+        }
     }
     void layout() {
         QFETCH(QString, name);
