@@ -8,17 +8,16 @@
 #include "ErrorBox.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RosterBytes.h"
 #include "XSession.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
@@ -77,27 +76,12 @@ int OtherProgram(int argc, char **argv) {
 
 } // namespace
 
-class TestDialogDesktop : public QObject {
+class TestDialogDesktop : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldFolder;
-    QStringList Messages;
-
 private Q_SLOTS:
-    void init() {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(Folder->isValid());
-        OldFolder = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(Folder->path()));
-        Messages.clear();
-        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
-    }
-    void cleanup() {
-        ErrorBox::SetHook({});
-        QDir::setCurrent(OldFolder);
-        Folder.reset();
-    }
+    void init() { QVERIFY(BeginCase()); }
+    void cleanup() { EndCase(); }
 
     // With the roster gone while the player dialog is open, the dialog's activation
     // reports it. Switching to another program and back is no activation of the

@@ -7,9 +7,11 @@
 #include "Application.h"
 #include "Controls.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RosterCase.h"
 #include "StringGrid.h"
 
 #include <QApplication>
@@ -19,16 +21,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
-
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
 
 // Run while the next application object is being made.
 std::function<void()> OnApplication;
@@ -87,29 +86,24 @@ private Q_SLOTS:
 
 private:
     int Run();
-    QScopedPointer<QTemporaryDir> Folder;
-    QString StartDir;
+    std::unique_ptr<RosterCase::TScratchDir> Folder;
 };
 
 void TestStartup::initTestCase() {
     qAddPreRoutine(CallOnApplication);
-    StartDir = QDir::currentPath();
 }
 
 void TestStartup::init() {
-    Folder.reset(new QTemporaryDir);
-    QVERIFY(Folder->isValid());
-    const QString data = qEnvironmentVariable("QUINTARO_DATA_DIR");
-    for (const QString &f : kDataFiles) {
-        QVERIFY2(QFile::copy(data + '/' + f, Folder->filePath(f)), qPrintable(f));
+    Folder = std::make_unique<RosterCase::TScratchDir>();
+    QVERIFY(Folder->IsValid());
+    for (const QString &f : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
+        GameFolder::CopyData(f);
     }
-    QVERIFY(QDir::setCurrent(Folder->path()));
 }
 
 void TestStartup::cleanup() {
     OnApplication = nullptr;
     ErrorBox::SetHook({});
-    QDir::setCurrent(StartDir);
     Folder.reset();
 }
 

@@ -8,6 +8,7 @@
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RosterCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,8 +77,8 @@ enum class TDialogs { PlayerOnly, All };
 
 // The window and its dialogs, with error boxes collected in Errors instead of shown.
 // Prepare() at the start of a case, then EnterFreshFolder(), the data files and
-// MakeWindows(); TearDown() undoes it all in reverse and goes back to the folder that
-// was current at Prepare().
+// MakeWindows() (or SetUp() for all three); TearDown() undoes it all in reverse and goes
+// back to the folder that was current before.
 class TGame {
 public:
     TGame() = default;
@@ -86,15 +87,15 @@ public:
     TGame &operator=(const TGame &) = delete;
 
     void Prepare() {
-        OldCurrent = QDir::currentPath();
         Errors.clear();
         ErrorBox::SetHook([this](const QString &message) { Errors << message; });
     }
 
-    // A fresh temporary folder made the current one.
+    // A fresh temporary folder made the current one, as every case that writes the
+    // roster gets one (RosterCase); the old one is current again at TearDown().
     bool EnterFreshFolder() {
-        Folder = std::make_unique<QTemporaryDir>();
-        return Folder->isValid() && QDir::setCurrent(Folder->path());
+        Folder = std::make_unique<RosterCase::TScratchDir>();
+        return Folder->IsValid();
     }
 
     // Loads the faces from the current folder and makes the window and the dialogs,
@@ -158,12 +159,10 @@ public:
         SelectedPlayers.clear();
         FaceBitmaps::Free();
         ErrorBox::SetHook({});
-        QDir::setCurrent(OldCurrent);
         Folder.reset();
     }
 
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldCurrent;
+    std::unique_ptr<RosterCase::TScratchDir> Folder;
     std::unique_ptr<TfrmNuboMain> Win;
     std::unique_ptr<TfrmPlayerEntry> Players;
     std::unique_ptr<TfrmAboutQuintaro> About;

@@ -47,6 +47,7 @@ public:
     TScratchDir() : Previous(QDir::currentPath()) {
         QVERIFY(Dir.isValid());
         QVERIFY(QDir::setCurrent(Dir.path()));
+        Entered = true;
     }
     ~TScratchDir() {
         for (const char *name : {kRosterFileName, kScratchFileName})
@@ -56,11 +57,13 @@ public:
     TScratchDir(const TScratchDir &) = delete;
     TScratchDir &operator=(const TScratchDir &) = delete;
     QString Path() const { return Dir.path(); }
-    bool IsValid() const { return Dir.isValid(); }
+    // True once the fresh folder is the current one.
+    bool IsValid() const { return Entered; }
 
 private:
     QString Previous;
     QTemporaryDir Dir;
+    bool Entered = false;
 };
 
 // One case's roster: a fresh current folder, no I/O error code left pending by an earlier
