@@ -24,23 +24,23 @@ namespace {
 
 const char *const kScreenVariable = "QUINTARO_PLACES_SCREEN";
 
-const QString kMain = QStringLiteral("main window");
-const QString kPlayers = QStringLiteral("player dialog");
-const QString kScores = QStringLiteral("high-score table");
-const QString kAbout = QStringLiteral("About");
-const QString kGameOver = QStringLiteral("end-of-game box");
-const QString kError = QStringLiteral("error box");
+using GameScene::kAboutDialog;
+using GameScene::kErrorBox;
+using GameScene::kGameOverBox;
+using GameScene::kMainWindow;
+using GameScene::kPlayerDialog;
+using GameScene::kScoreTable;
 
 // Where the frame's top left corner is designed to stand; the others are placed by the
 // window system or by Qt over their parent.
 std::optional<QPoint> DesignedPlace(const QString &window) {
-    if (window == kMain) {
+    if (window == kMainWindow) {
         return QPoint(292, 261);
     }
-    if (window == kPlayers) {
+    if (window == kPlayerDialog) {
         return QPoint(269, 397);
     }
-    if (window == kAbout) {
+    if (window == kAboutDialog) {
         return QPoint(384, 387);
     }
     return std::nullopt;
@@ -74,18 +74,6 @@ void Report(const QString &name, QWidget &window) {
     ChildRun::Report("place", fields);
 }
 
-void ReportNextModal(QObject *context, const QString &name, bool *seen) {
-    GameScene::OnNextModal(context, [name, seen](QWidget &modal) {
-        Report(name, modal);
-        *seen = true;
-        if (auto *box = qobject_cast<QMessageBox *>(&modal)) {
-            box->buttons().front()->click();
-        } else {
-            modal.close();
-        }
-    });
-}
-
 class TPlacesChild : public QObject, public GameFolder::TGame {
     Q_OBJECT
 private Q_SLOTS:
@@ -97,35 +85,26 @@ private Q_SLOTS:
 void TPlacesChild::everyWindow() {
     SET_UP(SetUp(GameFolder::TDialogs::All));
     Win->show();
-    Report(kMain, *Win);
+    Report(kMainWindow, *Win);
 
     bool listed = false;
     GameScene::NewGame(*Win, {QStringLiteral("Ann")}, [&listed](QWidget &dialog) {
-        Report(kPlayers, dialog);
+        Report(kPlayerDialog, dialog);
         listed = true;
     });
     QVERIFY(listed);
 
-    for (const auto &[action, name] : {std::pair{GameScene::AboutAction(*Win), kAbout},
-                                       std::pair{GameScene::ScoresAction(*Win), kScores}}) {
-        bool seen = false;
-        ReportNextModal(this, name, &seen);
-        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
-        action->trigger();
-        QVERIFY2(seen, qPrintable(name));
-    }
-
-    ErrorBox::SetHook({});
-    bool errorSeen = false;
-    ReportNextModal(this, kError, &errorSeen);
-    ErrorBox::Show(QStringLiteral("File not found"));
-    QVERIFY(errorSeen);
+    SET_UP(GameScene::LookAtDialogs(this,
+                                    {{GameScene::AboutAction(*Win), kAboutDialog},
+                                     {GameScene::ScoresAction(*Win), kScoreTable}},
+                                    Report));
+    SET_UP(GameScene::LookAtErrorBox(this, Report));
 
     bool overSeen = false;
     for (std::size_t i = 0; i < GameFolder::kScoringRows.size(); ++i) {
         GameScene::Roll(*Win);
         if (i + 1 == GameFolder::kScoringRows.size()) {
-            ReportNextModal(this, kGameOver, &overSeen);
+            GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, Report);
         }
         GameScene::Score(*Win, GameFolder::kScoringRows[i]);
     }
@@ -166,7 +145,8 @@ void TestScreenFit::everyWindowOnScreen_data() {
                    {"1280x1024", false, true},
                    {"1280x1024", true, true}};
     for (const auto &screen : screens) {
-        for (const QString &window : {kMain, kPlayers, kAbout, kScores, kError, kGameOver}) {
+        for (const QString &window :
+             {kMainWindow, kPlayerDialog, kAboutDialog, kScoreTable, kErrorBox, kGameOverBox}) {
             const QString name = QString::fromLatin1(screen.Size) +
                                  (screen.WindowManager ? QStringLiteral(" openbox") : QString()) +
                                  QLatin1Char('/') + window;

@@ -32,13 +32,13 @@ const QString kDefault = QStringLiteral("default");
 const QString kFusionDark = QStringLiteral("fusion-dark");
 const QString kGtkDark = QStringLiteral("gtk3-adwaita-dark");
 
-const QString kMain = QStringLiteral("main window");
+using GameScene::kAboutDialog;
+using GameScene::kErrorBox;
+using GameScene::kGameOverBox;
+using GameScene::kMainWindow;
+using GameScene::kPlayerDialog;
+using GameScene::kScoreTable;
 const QString kMainRollsUsed = QStringLiteral("main window, rolls used up");
-const QString kPlayers = QStringLiteral("player dialog");
-const QString kScores = QStringLiteral("high-score table");
-const QString kAbout = QStringLiteral("About");
-const QString kGameOver = QStringLiteral("end-of-game box");
-const QString kError = QStringLiteral("error box");
 
 constexpr double kTextMinimum = 4.5;
 constexpr double kDisabledMinimum = 3.0;
@@ -98,16 +98,16 @@ void Report(const QString &window, QWidget &shown) {
     }
 }
 
-// Measures the next modal box and closes it with its first button.
-void ReportNextBox(QObject *context, const QString &window, bool *seen) {
-    GameScene::OnNextModal(context, [window, seen](QWidget &modal) {
-        auto *box = qobject_cast<QMessageBox *>(&modal);
-        QVERIFY2(box, qPrintable(modal.objectName()));
-        QTest::qWait(20);
-        Report(window, *box);
-        *seen = true;
-        box->buttons().front()->click();
-    });
+// Measures a dialog or box a moment after it is up.
+void ReportShown(const QString &window, QWidget &shown) {
+    QTest::qWait(20);
+    Report(window, shown);
+}
+
+// Measures a message box.
+void ReportBox(const QString &window, QWidget &shown) {
+    QVERIFY2(qobject_cast<QMessageBox *>(&shown), qPrintable(shown.objectName()));
+    ReportShown(window, shown);
 }
 
 class TContrastChild : public QObject, public GameFolder::TGame {
@@ -138,7 +138,7 @@ void TContrastChild::everyWindow() {
                            auto *entry = dialog.findChild<QLineEdit *>();
                            QVERIFY(entry);
                            entry->setText(QStringLiteral("Dee"));
-                           Report(kPlayers, dialog);
+                           Report(kPlayerDialog, dialog);
                            listed = true;
                        });
     QVERIFY(listed);
@@ -154,31 +154,18 @@ void TContrastChild::everyWindow() {
     GameScene::SelectRow(*Win, RowTable::kUpperSum);
     QCOMPARE(Win->TurnState().CurPlayer, 1);
     QTest::qWait(20);
-    Report(kMain, *Win);
+    Report(kMainWindow, *Win);
 
     // The table reads the roster when it is made: now it holds the three names.
     Scores = std::make_unique<TfrmPlayerScores>();
     Win->SetDialogs(Players.get(), About.get(), Scores.get());
-    for (const auto &[action, window] : {std::pair{GameScene::ScoresAction(*Win), kScores},
-                                         std::pair{GameScene::AboutAction(*Win), kAbout}}) {
-        bool seen = false;
-        GameScene::OnNextModal(this, [&seen, name = window](QWidget &dialog) {
-            QTest::qWait(20);
-            Report(name, dialog);
-            seen = true;
-            dialog.close();
-        });
-        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + window));
-        action->trigger();
-        QVERIFY2(seen, qPrintable(window));
-    }
+    SET_UP(GameScene::LookAtDialogs(this,
+                                    {{GameScene::ScoresAction(*Win), kScoreTable},
+                                     {GameScene::AboutAction(*Win), kAboutDialog}},
+                                    ReportShown));
 
     // The application's error box, shown for real.
-    ErrorBox::SetHook({});
-    bool errorSeen = false;
-    ReportNextBox(this, kError, &errorSeen);
-    ErrorBox::Show(QStringLiteral("File not found"));
-    QVERIFY(errorSeen);
+    SET_UP(GameScene::LookAtErrorBox(this, ReportBox));
 
     // The rest of the game, to the box that ends it.
     std::map<int, std::vector<int>> free;
@@ -208,7 +195,7 @@ void TContrastChild::everyWindow() {
             Report(kMainRollsUsed, *Win);
         }
         if (player == 2 && free[player].empty()) {
-            ReportNextBox(this, kGameOver, &overSeen);
+            GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, ReportBox);
         }
         GameScene::Score(*Win, row);
     }
@@ -348,8 +335,8 @@ void TestThemes::everyTextReadable_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("window");
     for (const QString &theme : {kDefault, kFusionDark, kGtkDark}) {
-        for (const QString &window :
-             {kMain, kMainRollsUsed, kPlayers, kScores, kAbout, kGameOver, kError}) {
+        for (const QString &window : {kMainWindow, kMainRollsUsed, kPlayerDialog, kScoreTable,
+                                      kAboutDialog, kGameOverBox, kErrorBox}) {
             QTest::newRow(qPrintable(theme + QLatin1Char('/') + window)) << theme << window;
         }
     }

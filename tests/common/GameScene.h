@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 #include "Die.h"
+#include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "Random.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The one driver of a game in the tests: played through the real controls, as a player
 // plays it (the menu, the player dialog, the Roll button, the dice, the grid with the
@@ -249,6 +251,54 @@ inline void PlayTurn(TfrmNuboMain &win, int row) {
     SelectRow(win, row);
     PressEnter(win);
     EndPause(win);
+}
+
+// ---- Every window looked at in turn (for tests that judge each window as shown) ------
+
+// The names under which each window is looked at.
+inline const QString kMainWindow = QStringLiteral("main window");
+inline const QString kPlayerDialog = QStringLiteral("player dialog");
+inline const QString kScoreTable = QStringLiteral("high-score table");
+inline const QString kAboutDialog = QStringLiteral("About");
+inline const QString kGameOverBox = QStringLiteral("end-of-game box");
+inline const QString kErrorBox = QStringLiteral("error box");
+
+// Looks at a window shown under a name.
+using TLook = std::function<void(const QString &name, QWidget &shown)>;
+
+// Lets `look` see the next modal window, then closes it (a message box with its first
+// button); `seen` says it came.
+inline void LookAtNextModal(QObject *context, const QString &name, bool *seen, TLook look) {
+    OnNextModal(context, [name, seen, look](QWidget &modal) {
+        look(name, modal);
+        *seen = true;
+        if (auto *box = qobject_cast<QMessageBox *>(&modal)) {
+            box->buttons().front()->click();
+        } else {
+            modal.close();
+        }
+    });
+}
+
+// Opens each menu command's dialog in turn and lets `look` see it.
+inline void LookAtDialogs(QObject *context, const QList<std::pair<QAction *, QString>> &dialogs,
+                          const TLook &look) {
+    for (const auto &[action, name] : dialogs) {
+        bool seen = false;
+        LookAtNextModal(context, name, &seen, look);
+        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
+        action->trigger();
+        QVERIFY2(seen, qPrintable(name));
+    }
+}
+
+// The application's error box, shown for real, for `look` to see.
+inline void LookAtErrorBox(QObject *context, const TLook &look) {
+    ErrorBox::SetHook({});
+    bool seen = false;
+    LookAtNextModal(context, kErrorBox, &seen, look);
+    ErrorBox::Show(QStringLiteral("File not found"));
+    QVERIFY(seen);
 }
 
 } // namespace GameScene
