@@ -24,12 +24,7 @@ namespace {
 
 const char *const kScreenVariable = "QUINTARO_PLACES_SCREEN";
 
-using GameScene::kAboutDialog;
-using GameScene::kErrorBox;
-using GameScene::kGameOverBox;
-using GameScene::kMainWindow;
-using GameScene::kPlayerDialog;
-using GameScene::kScoreTable;
+using namespace GameScene::Windows;
 
 // Where the frame's top left corner is designed to stand; the others are placed by the
 // window system or by Qt over their parent.

@@ -32,12 +32,7 @@ const QString kDefault = QStringLiteral("default");
 const QString kFusionDark = QStringLiteral("fusion-dark");
 const QString kGtkDark = QStringLiteral("gtk3-adwaita-dark");
 
-using GameScene::kAboutDialog;
-using GameScene::kErrorBox;
-using GameScene::kGameOverBox;
-using GameScene::kMainWindow;
-using GameScene::kPlayerDialog;
-using GameScene::kScoreTable;
+using namespace GameScene::Windows;
 const QString kMainRollsUsed = QStringLiteral("main window, rolls used up");
 
 constexpr double kTextMinimum = 4.5;

@@ -256,12 +256,14 @@ inline void PlayTurn(TfrmNuboMain &win, int row) {
 // ---- Every window looked at in turn (for tests that judge each window as shown) ------
 
 // The names under which each window is looked at.
+inline namespace Windows {
 inline const QString kMainWindow = QStringLiteral("main window");
 inline const QString kPlayerDialog = QStringLiteral("player dialog");
 inline const QString kScoreTable = QStringLiteral("high-score table");
 inline const QString kAboutDialog = QStringLiteral("About");
 inline const QString kGameOverBox = QStringLiteral("end-of-game box");
 inline const QString kErrorBox = QStringLiteral("error box");
+} // namespace Windows
 
 // Looks at a window shown under a name.
 using TLook = std::function<void(const QString &name, QWidget &shown)>;
