@@ -812,7 +812,7 @@ private Q_SLOTS:
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QVERIFY(ShowActive(dlg));
-        QCOMPARE(Messages.size(), 4);
+        QCOMPARE(Messages, QStringList(4, QStringLiteral("File not found")));
     }
 
     // Closing the error box hands the activation back to the dialog; that must not run
