@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -149,7 +150,13 @@ public:
     }
 
     // Die 1 to 5, top to bottom.
-    TDie *Die(int i) const { return Named<TDie>(QStringLiteral("Dice%1").arg(i)); }
+    TDie *Die(int i) const {
+        TDie *die = Win ? GameScene::Die(*Win, i) : nullptr;
+        if (!die) {
+            qFatal("the main window has no die %d", i);
+        }
+        return die;
+    }
 
     void TearDown() {
         Scores.reset();
