@@ -12,3 +12,26 @@ file(GLOB left "${staged}/bin/*")
 if(NOT left)
     file(REMOVE_RECURSE "${staged}/bin")
 endif()
+
+# What lintian is told about the package, with the reasons, in the package alone.
+file(READ "${CPACK_QUINTARO_SOURCE_DIR}/packaging/lintian-overrides" overrides)
+file(MAKE_DIRECTORY "${staged}/share/lintian/overrides")
+file(WRITE "${staged}/share/lintian/overrides/quintaro" "${overrides}")
+file(CHMOD "${staged}/share/lintian/overrides/quintaro"
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# Stripped as Debian strips: the compiler's version notes go too.
+if(CPACK_QUINTARO_STRIP)
+    file(GLOB_RECURSE staged_files LIST_DIRECTORIES false "${staged}/*")
+    foreach(f IN LISTS staged_files)
+        file(READ "${f}" magic LIMIT 4 HEX)
+        if(magic STREQUAL "7f454c46" AND NOT IS_SYMLINK "${f}")
+            execute_process(COMMAND "${CPACK_QUINTARO_STRIP}" --remove-section=.comment
+                                    --remove-section=.note "${f}"
+                            RESULT_VARIABLE failed ERROR_VARIABLE error)
+            if(failed)
+                message(FATAL_ERROR "DebianLayout.cmake: cannot strip ${f}: ${error}")
+            endif()
+        endif()
+    endforeach()
+endif()

@@ -53,13 +53,20 @@ install(TARGETS quintaro_launcher_program RUNTIME DESTINATION "${CMAKE_INSTALL_B
 list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/" OUTPUT_VARIABLE data_paths)
 install(FILES ${data_paths} ${optional_paths} DESTINATION "${data_dir}")
 
-# Desktop menu, software centres and icon themes.
-install(FILES "${packaging_dir}/org.example.quintaro.desktop"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-configure_file("${packaging_dir}/org.example.quintaro.metainfo.xml.in"
-               "${CMAKE_CURRENT_BINARY_DIR}/org.example.quintaro.metainfo.xml" @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/org.example.quintaro.metainfo.xml"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+# Desktop menu, software centres and icon themes. The desktop entry is named by the
+# AppStream ID, which the program also gives the window system.
+install(FILES "${packaging_dir}/quintaro.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+        RENAME "${QUINTARO_APP_ID}.desktop")
+function(quintaro_configure_metainfo out)
+    # The settings go into XML, so they are escaped there (only in this function's scope).
+    foreach(setting QUINTARO_MAKER QUINTARO_HOMEPAGE)
+        quintaro_xml_escape(${setting} "${${setting}}")
+    endforeach()
+    configure_file("${packaging_dir}/quintaro.metainfo.xml.in" "${out}" @ONLY)
+endfunction()
+set(metainfo "${CMAKE_CURRENT_BINARY_DIR}/${QUINTARO_APP_ID}.metainfo.xml")
+quintaro_configure_metainfo("${metainfo}")
+install(FILES "${metainfo}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 foreach(size 16 22 24 32 48 64 128 256)
     if(EXISTS "${media_dir}/icon${size}.png")
         install(FILES "${media_dir}/icon${size}.png"
@@ -74,9 +81,11 @@ endif()
 
 # What Debian asks of every package: the licence, a change log and a manual page, the
 # last two compressed as its tools would.
-install(FILES "${packaging_dir}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-configure_file("${packaging_dir}/changelog.in" "${CMAKE_CURRENT_BINARY_DIR}/changelog" @ONLY)
-configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" COPYONLY)
+configure_file("${packaging_dir}/copyright.in" "${CMAKE_CURRENT_BINARY_DIR}/copyright" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/copyright" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+quintaro_write_if_changed("${CMAKE_CURRENT_BINARY_DIR}/changelog" "${QUINTARO_DEBIAN_CHANGELOG}")
+# The manual page is dated by the newest change log entry.
+configure_file("${packaging_dir}/quintaro.6" "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6" @ONLY)
 set(compressed)
 foreach(page changelog quintaro.6)
     add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz"

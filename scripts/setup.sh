@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Set up Quintaro on a Debian or Ubuntu machine, build it, and then either play it or
-# run every test.
+# Set up Quintaro on a Debian or Ubuntu machine, build it, and then play it, run every
+# test, or pack it as a Debian package.
 #
-#   scripts/setup.sh play   install what is missing, build, start the game
-#   scripts/setup.sh test   install what is missing, build, run the whole test suite
+#   scripts/setup.sh play           install what is missing, build, start the game
+#   scripts/setup.sh test [PRESET]  install what is missing, build, run the whole test
+#                                   suite (in build/PRESET; dev unless named, CI uses ci)
+#   scripts/setup.sh package        install what is missing, make a release build without
+#                                   the tests and pack it: build/release/quintaro_*.deb
 #
 # Packages are installed with apt-get (through sudo when not run as root). The build
 # lives in build/dev; the game is started in play/, a folder of its own that holds the
@@ -11,10 +14,12 @@
 set -euo pipefail
 
 mode=${1:-}
+preset=dev
 case "$mode" in
-    play | test) ;;
+    play | package) ;;
+    test) preset=${2:-dev} ;;
     *)
-        echo "usage: $0 play|test" >&2
+        echo "usage: $0 play|test [PRESET]|package" >&2
         exit 2
         ;;
 esac
@@ -22,17 +27,25 @@ esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# What building and playing need.
-packages=(cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+# What building and playing need. The cues play through OpenAL, which reaches the sound
+# server through the PulseAudio client library (PipeWire desktops serve it too) and
+# falls back to ALSA; it loads both at run time, so they are named here.
+packages=(cmake make g++ pkg-config qt6-base-dev libopenal-dev libpulse0 libasound2 libgl-dev
     fonts-dejavu-core fonts-dejavu-extra libxcb1-dev)
+# What packing needs on top: CPack finds the programs with file, and dpkg-shlibdeps
+# (in dpkg-dev) computes the libraries the package depends on.
+if [ "$mode" = package ] || [ "$mode" = test ]; then
+    packages+=(dpkg-dev file)
+fi
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
-# server to record cues from, clang's libFuzzer, Google Benchmark, the tools that pack and
-# judge the Debian package, and clang-format for the layout check.
+# server to record cues from, the accessibility bus and a listener on it that hears the
+# game as a screen reader does, clang's libFuzzer, Google Benchmark, the tools that judge
+# the Debian package, clang-format for the layout check, and Ninja for the CI build.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
-        libxcb-damage0-dev dbus lintian dpkg-dev fakeroot file util-linux clang-format git)
+        libxcb-damage0-dev dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 lintian
+        fakeroot util-linux clang-format git ninja-build)
 fi
 
 missing=()
@@ -50,10 +63,19 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset dev
+if [ "$mode" = package ]; then
+    cmake --preset release -DQUINTARO_TESTS=OFF -DQUINTARO_BENCH=OFF
+    cmake --build --preset release -j "$jobs"
+    (cd build/release && cpack -G DEB)
+    for deb in build/release/quintaro_*.deb; do
+        echo "Packed $deb; to install it: sudo apt install ./$deb"
+    done
+    exit 0
+fi
+cmake --preset "$preset"
 if [ "$mode" = test ]; then
-    cmake --build --preset dev -j "$jobs"
-    exec ctest --preset dev -j "$jobs"
+    cmake --build --preset "$preset" -j "$jobs"
+    exec ctest --preset "$preset" -j "$jobs"
 fi
 
 # Playing needs only the program and the files it reads.

@@ -3,15 +3,20 @@
 
 #include "About.h"
 #include "AppIcon.h"
+#include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "WindowFont.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <exception>
@@ -57,6 +62,34 @@ Q_NEVER_INLINE bool StartUnits(std::uintptr_t &where) {
     }
 }
 
+// Hands the windows their icon once the main window's first frame is out: giving it to
+// the window system means decoding all its pictures, which the first frame does not
+// need. Until then the main window carries none of its own.
+class TIconAfterFirstFrame : public QObject {
+public:
+    explicit TIconAfterFirstFrame(QWidget &window) : QObject(&window), Window(&window) {
+        window.setWindowIcon(QIcon());
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == Window && event->type() == QEvent::Paint) {
+            Window->removeEventFilter(this);
+            // After this paint and its flush, not inside them.
+            QTimer::singleShot(0, this, [this] {
+                QGuiApplication::setWindowIcon(AppIcon::Icon());
+                if (Window)
+                    Window->setWindowIcon(AppIcon::Icon());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> Window;
+};
+
 void StopUnits() {
     PlayerFormFinalize();
     FaceBitmaps::Free();
@@ -69,7 +102,8 @@ int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
     QApplication app(argc, argv);
     const QString text = QString::asprintf("Runtime error %d at %08X", RuntimeErrorExitCode,
                                            static_cast<unsigned>(where & 0xFFFFFFFFu));
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, nullptr,
+                    DialogLook::kFixedDialogFlags);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return RuntimeErrorExitCode;
@@ -88,8 +122,9 @@ int RunQuintaro(int argc, char **argv) {
     // The window class on X11 is the executable's name; the desktop entry of this name
     // gives the windows their icon on Wayland. The error box's caption comes from
     // ErrorBox::ApplicationTitle.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quintaro"));
-    QGuiApplication::setWindowIcon(AppIcon::Icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUINTARO_APP_ID));
+    // Every control gets the main window's font, the one face the first frame loads.
+    QApplication::setFont(WindowFont());
 
     // The dialogs are made after the main window, the player dialog first: its creation
     // handler makes PlayRec.inf when it is missing, and the high-score dialog reads that
@@ -101,6 +136,7 @@ int RunQuintaro(int argc, char **argv) {
     frmPlayerScores = new TfrmPlayerScores(frmNuboMain);
     frmNuboMain->SetDialogs(frmPlayerEntry, frmAboutQuintaro, frmPlayerScores);
 
+    new TIconAfterFirstFrame(*frmNuboMain);
     frmNuboMain->show();
     QApplication::exec();
 

@@ -41,11 +41,12 @@ void TfrmAboutQuintaro::BuildControls() {
     Image1->setGeometry(200, 8, 32, 32);
     Image1->setPixmap(AppIcon::Picture32());
 
-    MakeLine(this, QStringLiteral("Copyright (c) 2026 The Quintaro developers"), 8, 56)
+    // The maker and the web address are the build's identity settings.
+    MakeLine(this, QStringLiteral("Copyright (c) 2026 " QUINTARO_MAKER), 8, 56)
         ->setObjectName(QStringLiteral("StaticText1"));
-    MakeLine(this, QStringLiteral("Made by the Quintaro developers"), 8, 72)
+    MakeLine(this, QStringLiteral("Made by " QUINTARO_MAKER), 8, 72)
         ->setObjectName(QStringLiteral("StaticText2"));
-    MakeLine(this, QStringLiteral("https://quintaro.example.org"), 8, 96)
+    MakeLine(this, QStringLiteral(QUINTARO_HOMEPAGE), 8, 96)
         ->setObjectName(QStringLiteral("StaticText3"));
 
     auto *BitBtn1 = DialogLook::Button(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"),

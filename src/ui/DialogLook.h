@@ -17,7 +17,8 @@ class QWidget;
 // game's palettes, so the dialogs read the same under any desktop theme.
 namespace DialogLook {
 
-// No resizing, no maximise or help button: the frame offers only the close box.
+// No resizing, no minimise, maximise or help button: the frame offers only the close
+// box. The dialogs and the message boxes (error box, end of game, runtime error) share it.
 constexpr Qt::WindowFlags kFixedDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 

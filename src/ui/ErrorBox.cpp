@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ErrorBox.h"
 #include "Colours.h"
+#include "DialogLook.h"
 #include "FocusMarks.h"
 
 #include <QAbstractButton>
@@ -48,7 +49,7 @@ void Show(const QString &message) {
         return;
     }
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), BoxText(message), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    QApplication::activeWindow(), DialogLook::kFixedDialogFlags);
     box.setTextFormat(Qt::PlainText);
     // The game's palette whole, text colours with it, so the box reads the same over
     // the game's windows under any desktop theme.

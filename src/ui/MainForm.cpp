@@ -5,6 +5,7 @@
 #include "AppIcon.h"
 #include "ButtonKeys.h"
 #include "Colours.h"
+#include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "NameText.h"
@@ -211,7 +212,8 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         }
         UpdateHighScores(results);
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
-                        QStringLiteral("Ok, game is over"), QMessageBox::Ok, this);
+                        QStringLiteral("Ok, game is over"), QMessageBox::Ok, this,
+                        DialogLook::kFixedDialogFlags);
         box.setTextFormat(Qt::PlainText);
         // Black on the button face, whatever the desktop's colours.
         box.setPalette(Colours::Palette());
@@ -239,6 +241,8 @@ void TfrmNuboMain::Timer1Timer() {
     ClearActualColumn();
     State.Card(State.CurPlayer).ShowActualColumn(ScoreDisplay());
     Timer1->stop();
+    // A turn starts on the Roll button: a keyboard player rolls at once.
+    btnRoll->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- New game, browser, menu ----------------------------------------------------
@@ -269,6 +273,8 @@ void TfrmNuboMain::SetUpGame() {
     State.Card(0).ShowMaxColumn(grid);
     ShowName(*edtNameRoll, State.Card(0).GetPlayerName());
     edtScoreRoll->setText(Decimal(State.Card(0).GetTotal()));
+    // The first turn starts on the Roll button, as every later one does.
+    btnRoll->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNuboMain::NewGame1Click() {

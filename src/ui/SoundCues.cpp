@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QTimer>
 
 #ifdef Q_OS_WIN
 #include <QLibrary>
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -120,6 +123,7 @@ struct TAudioModule {
     QuintaroAudioNewFn New = nullptr;
     QuintaroAudioStartFn Start = nullptr;
     QuintaroAudioStopFn Stop = nullptr;
+    QuintaroAudioReleaseFn Release = nullptr;
     QuintaroAudioFreeFn Free = nullptr;
 };
 
@@ -191,7 +195,7 @@ const TAudioModule &AudioModule(const QString &cueFile) {
     const QString path = AudioModulePath();
     const QString shown = QDir::toNativeSeparators(path);
     QString why;
-    // Never closed: Qt Multimedia keeps threads and globals of its own.
+    // Never closed: the audio library keeps globals of its own until the process ends.
     const TModuleHandle handle = OpenModule(path, &why);
     if (!handle) {
         // The loader's text begins with the path, which the message names already.
@@ -223,6 +227,7 @@ const TAudioModule &AudioModule(const QString &cueFile) {
     found.New = reinterpret_cast<QuintaroAudioNewFn>(resolve(QUINTARO_AUDIO_NEW_NAME));
     found.Start = reinterpret_cast<QuintaroAudioStartFn>(resolve(QUINTARO_AUDIO_START_NAME));
     found.Stop = reinterpret_cast<QuintaroAudioStopFn>(resolve(QUINTARO_AUDIO_STOP_NAME));
+    found.Release = reinterpret_cast<QuintaroAudioReleaseFn>(resolve(QUINTARO_AUDIO_RELEASE_NAME));
     found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
     module = found;
     loaded = true;
@@ -231,20 +236,28 @@ const TAudioModule &AudioModule(const QString &cueFile) {
 
 } // namespace
 
-// The decoded cue and, once it has been played, the module's output that plays it.
+// The cue that is open, the sounds of the files opened so far, and the module's output.
 // The output is made at the first Play so that nothing talks to the audio system before
-// a cue.
+// a cue; it holds the device from each Play until the release timer finds the cue played
+// out.
 struct TMediaPlayer::TImpl {
-    TWave Wave;
-    bool IsOpen = false;
+    // By the file's absolute path, so that a change of the current folder cannot give one
+    // file's sound to another.
+    QHash<QString, std::shared_ptr<const TWave>> Waves;
+    std::shared_ptr<const TWave> Wave;    // of the open cue
     const TAudioModule *Module = nullptr; // set by the first Open that succeeds
     QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
+    QTimer Release;                       // single shot: asks the module to let go
 };
 
-TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {}
+TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {
+    Impl->Release.setSingleShot(true);
+    connect(&Impl->Release, &QTimer::timeout, this, &TMediaPlayer::ReleaseOutput);
+}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();
+    Impl->Release.stop();
     if (Impl->Out) {
         Impl->Module->Free(Impl->Out);
     }
@@ -252,6 +265,12 @@ TMediaPlayer::~TMediaPlayer() {
 
 void TMediaPlayer::Open() {
     Close();
+    const QString key = QFileInfo(FileName).absoluteFilePath();
+    const auto known = Impl->Waves.constFind(key);
+    if (known != Impl->Waves.constEnd()) {
+        Impl->Wave = known.value();
+        return;
+    }
     const QFileInfo info(FileName);
     if (!info.exists()) {
         Fail(FileName, QStringLiteral("the file does not exist"));
@@ -266,15 +285,15 @@ void TMediaPlayer::Open() {
     if (file.error() != QFileDevice::NoError) {
         Fail(FileName, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     }
-    TWave wave = ParseWave(FileName, bytes);
+    auto wave = std::make_shared<const TWave>(ParseWave(FileName, bytes));
     // Loading the module talks to no sound server yet; that waits for Play.
     Impl->Module = &AudioModule(FileName);
+    Impl->Waves.insert(key, wave);
     Impl->Wave = std::move(wave);
-    Impl->IsOpen = true;
 }
 
 void TMediaPlayer::Play() {
-    if (!Impl->IsOpen) {
+    if (!Impl->Wave) {
         return;
     }
     if (!Impl->Out) {
@@ -283,17 +302,35 @@ void TMediaPlayer::Play() {
             return;
         }
     }
-    const TWave &wave = Impl->Wave;
-    Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits, wave.Samples.constData(),
-                        static_cast<size_t>(wave.Samples.size()));
+    const TWave &wave = *Impl->Wave;
+    const int releaseMs =
+        Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits,
+                            wave.Samples.constData(), static_cast<size_t>(wave.Samples.size()));
+    if (releaseMs > 0) {
+        Impl->Release.start(releaseMs);
+    } else {
+        Impl->Release.stop();
+    }
 }
 
 void TMediaPlayer::Close() {
     if (Impl->Out) {
         Impl->Module->Stop(Impl->Out);
+        // Kept open for a cue that follows at once; let go of from the event loop.
+        Impl->Release.start(0);
     }
-    Impl->Wave = TWave();
-    Impl->IsOpen = false;
+    Impl->Wave.reset();
+}
+
+bool TMediaPlayer::HoldsOutput() const {
+    return Impl->Release.isActive();
+}
+
+void TMediaPlayer::ReleaseOutput() {
+    const int againMs = Impl->Out ? Impl->Module->Release(Impl->Out) : 0;
+    if (againMs > 0) {
+        Impl->Release.start(againMs);
+    }
 }
 
 TSoundCues::TSoundCues(QObject *parent)

@@ -5,12 +5,15 @@
 #include "NameText.h"
 #include "RowTable.h"
 
+#include <QAccessible>
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyledItemDelegate>
+#include <QtMath>
 
 #include <stdexcept>
 
@@ -20,27 +23,28 @@ namespace {
 constexpr int kFocusWidth = 2;
 
 // Columns 0 and 1 look like the fixed cells of a classic string grid: button face
-// with a raised edge, never highlighted, since they can never be selected.
+// with a raised edge, never highlighted, since they can never be selected. The edges
+// and the grid lines are drawn by the grid itself (TStringGrid::PaintLines), one
+// device pixel wide on every screen; a cell's face reaches under its grid line, so that
+// no strip of another colour shows between two cells where a point is not a whole
+// number of device pixels.
 class TFixedCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
+        const QRect under = option.rect.adjusted(0, 0, 1, 1);
         if (index.column() >= TStringGrid::kFixedCols) {
+            if (option.state & QStyle::State_Selected)
+                painter->fillRect(under, option.palette.brush(QPalette::Highlight));
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const QPalette &pal = option.palette;
         const QRect r = option.rect;
         painter->save();
-        painter->fillRect(r, pal.button());
-        painter->setPen(pal.color(QPalette::Light));
-        painter->drawLine(r.topLeft(), r.topRight());
-        painter->drawLine(r.topLeft(), r.bottomLeft());
-        painter->setPen(pal.color(QPalette::Dark));
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->fillRect(under, pal.button());
         painter->setFont(option.font);
         painter->setPen(pal.color(QPalette::ButtonText));
         painter->setClipRect(r.adjusted(1, 1, -1, -1));
@@ -48,6 +52,47 @@ public:
                           index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
+};
+
+constexpr int kActualCol = TStringGrid::kFixedCols;
+constexpr int kLastRow = TStringGrid::kRowCount - 1;
+
+// Fills the device pixel that holds the centre of each logical pixel of a line: one
+// device pixel across, whatever the scale, and at 1:1 exactly the logical pixel.
+class TDeviceLines {
+public:
+    explicit TDeviceLines(QPainter &painter) : Painter(painter) {
+        ToDevice = painter.deviceTransform();
+        painter.save();
+        painter.setWorldTransform(ToDevice.inverted());
+    }
+    ~TDeviceLines() { Painter.restore(); }
+
+    // The logical pixels (x, y0) to (x, y1), inclusive.
+    void Vertical(int x, int y0, int y1, const QColor &colour) {
+        const int dx = Centre(QPointF(x + 0.5, 0)).x();
+        const int top = Edge(QPointF(0, y0)).y(), bottom = Edge(QPointF(0, y1 + 1)).y();
+        Painter.fillRect(QRect(dx, top, 1, bottom - top), colour);
+    }
+    // The logical pixels (x0, y) to (x1, y), inclusive.
+    void Horizontal(int x0, int x1, int y, const QColor &colour) {
+        const int dy = Centre(QPointF(0, y + 0.5)).y();
+        const int left = Edge(QPointF(x0, 0)).x(), right = Edge(QPointF(x1 + 1, 0)).x();
+        Painter.fillRect(QRect(left, dy, right - left, 1), colour);
+    }
+
+private:
+    QPoint Centre(const QPointF &p) const {
+        const QPointF d = ToDevice.map(p);
+        return QPoint(qFloor(d.x()), qFloor(d.y()));
+    }
+    QPoint Edge(const QPointF &p) const {
+        const QPointF d = ToDevice.map(p);
+        return QPoint(qRound(d.x()), qRound(d.y()));
+    }
+
+    QPainter &Painter;
+    QTransform ToDevice;
 };
 
 void CheckCell(int col, int row) {
@@ -77,8 +122,11 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setTabKeyNavigation(false);
+    // The grid keeps its one-pixel gaps between the cells, but PaintLines draws the lines
+    // into them: the table's own pen is a logical pixel wide, which comes out one device
+    // pixel here and two there on a screen of one and a quarter device pixels a point.
     setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
+    setGridStyle(Qt::NoPen);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone); // long names are clipped at the cell's edge
     setCornerButtonEnabled(false);
@@ -105,6 +153,19 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
             setItem(r, c, item);
         }
     }
+    // The headers stay hidden; their texts name the columns and rows for a screen
+    // reader, which would otherwise read them as numbers.
+    for (int c = 0; c < kColCount; ++c) {
+        setHorizontalHeaderItem(c, new QTableWidgetItem());
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        setVerticalHeaderItem(r, new QTableWidgetItem());
+    }
+    for (int r = 0; r < kRowCount; ++r) {
+        for (int c = 0; c < kColCount; ++c) {
+            UpdateSpokenNames(c, r);
+        }
+    }
 
     // Like a fresh string grid: the first selectable cell is current, and the grid stays
     // hidden and disabled until a game is set up.
@@ -118,6 +179,104 @@ void TStringGrid::SetCellText(int col, int row, const std::string &text) {
     // Texts are byte strings: the labels and numbers are ASCII, the name cell holds a
     // player's stored name.
     item(row, col)->setText(NameText::Shown(text));
+    UpdateSpokenNames(col, row);
+}
+
+QString TStringGrid::SpokenName(int col, int row) const {
+    const QString text = CellText(col, row);
+    if (col != kActualCol) {
+        // The empty name cell before a card is shown.
+        return text.isEmpty() && row == 0 ? QStringLiteral("Player") : text;
+    }
+    QStringList parts;
+    const auto add = [&parts](const QString &part) {
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    };
+    if (row == 0) {
+        // Where the cursor lands after a score: whose card it is and its total.
+        add(text.isEmpty() ? QStringLiteral("Actual") : text);
+        add(CellText(0, 0));
+        if (const QString total = CellText(kActualCol, kLastRow); !total.isEmpty()) {
+            parts << QStringLiteral("total ") + total;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    add(CellText(0, row));
+    if (!text.isEmpty()) {
+        parts << text;
+    } else {
+        if (const QString max = CellText(1, row); !max.isEmpty()) {
+            parts << QStringLiteral("max ") + max;
+        }
+        if (RowTable::IsScoringRow(row)) {
+            parts << QStringLiteral("free");
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void TStringGrid::UpdateSpokenNames(int col, int row) {
+    // The other cells are read as they show, the name cell too once it holds a name.
+    if (col == kActualCol || (col == 0 && row == 0)) {
+        SetSpokenName(col, row, SpokenName(col, row));
+    }
+    // The Actual cell speaks its row's label and maximum; the one in row 0 the name
+    // and the total.
+    if (col != kActualCol) {
+        SetSpokenName(kActualCol, row, SpokenName(kActualCol, row));
+    }
+    if ((col == 0 && row == 0) || (col == kActualCol && row == kLastRow)) {
+        SetSpokenName(kActualCol, 0, SpokenName(kActualCol, 0));
+    }
+    if (col == 0) {
+        const QString label = CellText(0, row);
+        QString header = label;
+        if (row == 0) {
+            header = label.isEmpty() ? QStringLiteral("Player") : label;
+            horizontalHeaderItem(0)->setText(label.isEmpty() ? QStringLiteral("Player")
+                                                             : QStringLiteral("Player, ") + label);
+        } else if (label.isEmpty()) {
+            header = QString::fromLatin1(RowTable::Row(row).Label);
+        }
+        verticalHeaderItem(row)->setText(header);
+    } else if (row == 0) {
+        horizontalHeaderItem(col)->setText(col == 1 ? QStringLiteral("Max.")
+                                                    : QStringLiteral("Actual"));
+    }
+}
+
+void TStringGrid::SetSpokenName(int col, int row, const QString &name) {
+    QTableWidgetItem *cell = item(row, col);
+    const QVariant old = cell->data(Qt::AccessibleTextRole);
+    if (old.isValid() && old.toString() == name) {
+        return;
+    }
+    cell->setData(Qt::AccessibleTextRole, name);
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    // A reader speaks the change of the cell it is on: a score as it is written.
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    if (QAccessibleInterface *iface = table ? table->cellAt(row, col) : nullptr) {
+        QAccessibleEvent event(iface, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TStringGrid::AnnounceCurrentCell() {
+    if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    if (QAccessibleInterface *iface =
+            table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr) {
+        QAccessibleEvent event(iface, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TStringGrid::RepaintNow() {
@@ -225,8 +384,38 @@ void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void TStringGrid::keyboardSearch(const QString &) {}
 
+void TStringGrid::PaintLines() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor grid = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    QPainter painter(viewport());
+    TDeviceLines lines(painter);
+    const int right = columnViewportPosition(kColCount - 1) + columnWidth(kColCount - 1) - 1;
+    const int bottom = rowViewportPosition(kRowCount - 1) + rowHeight(kRowCount - 1) - 1;
+    for (int r = 0; r < kRowCount; ++r) {
+        const int top = rowViewportPosition(r);
+        const int last = top + rowHeight(r) - 1;
+        // The raised edge of the fixed cells: light above and left, dark below and right.
+        for (int c = 0; c < kFixedCols; ++c) {
+            const int left = columnViewportPosition(c);
+            const int end = left + columnWidth(c) - 2;
+            lines.Horizontal(left, end, top, light);
+            lines.Vertical(left, top, last - 1, light);
+            lines.Horizontal(left, end, last - 1, dark);
+            lines.Vertical(end, top, last - 1, dark);
+        }
+        lines.Horizontal(0, right, last, grid);
+    }
+    for (int c = 0; c < kColCount; ++c)
+        lines.Vertical(columnViewportPosition(c) + columnWidth(c) - 1, 0, bottom, grid);
+}
+
 void TStringGrid::paintEvent(QPaintEvent *event) {
     QTableWidget::paintEvent(event);
+    PaintLines();
     if (!hasFocus() || !currentIndex().isValid()) {
         return;
     }
@@ -250,6 +439,11 @@ void TStringGrid::paintEvent(QPaintEvent *event) {
 void TStringGrid::focusInEvent(QFocusEvent *event) {
     QTableWidget::focusInEvent(event);
     viewport()->update();
+    // Coming into the grid, a reader hears the grid and then the row the cursor is
+    // on. Queued: the grid's own focus event is sent after this handler.
+    if (QAccessible::isActive()) {
+        QMetaObject::invokeMethod(this, &TStringGrid::AnnounceCurrentCell, Qt::QueuedConnection);
+    }
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent *event) {

@@ -53,7 +53,17 @@ public:
     void keyboardSearch(const QString &search) override;
 
 private:
+    // The grid lines and the fixed cells' edges, each one device pixel wide.
+    void PaintLines();
     void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);
+    // What a screen reader says for a cell: the Actual cell names its row, its maximum
+    // and its score or "free"; the others are read as they show. Kept in the cells'
+    // Qt::AccessibleTextRole and the headers' texts, refreshed with every write.
+    QString SpokenName(int col, int row) const;
+    void UpdateSpokenNames(int col, int row);
+    void SetSpokenName(int col, int row, const QString &name);
+    // The cursor's cell, announced as the focus, as a move of the cursor announces it.
+    void AnnounceCurrentCell();
 };
 
 // The row labels into column 0 and the headers "Max." and "Actual" into row 0.

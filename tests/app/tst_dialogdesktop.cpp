@@ -6,6 +6,9 @@
 // second program: one plain window and nothing else.
 #include "About.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
+#include "GameScene.h"
+#include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "RosterBytes.h"
@@ -14,14 +17,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -63,6 +71,75 @@ bool Activate(WId window) {
         QTest::qWait(50);
     } while (clock.elapsed() < 10000);
     return false;
+}
+
+// What a window asks of the window manager's frame: the Motif hints (functions and
+// decorations) and the size hints, as xprop reads them from the window itself.
+struct TFrameHints {
+    bool Motif = false;
+    quint32 Functions = 0;
+    quint32 Decorations = 0;
+    QSize Minimum;
+    QSize Maximum;
+    QString Text;
+};
+
+// The Motif bits: a frame offers minimise and maximise only with these.
+constexpr quint32 kFuncAll = 0x1;
+constexpr quint32 kFuncMinimize = 0x8;
+constexpr quint32 kFuncMaximize = 0x10;
+constexpr quint32 kFuncClose = 0x20;
+constexpr quint32 kDecorAll = 0x1;
+constexpr quint32 kDecorMinimize = 0x20;
+constexpr quint32 kDecorMaximize = 0x40;
+
+TFrameHints FrameHints(WId window) {
+    TFrameHints hints;
+    hints.Text = Tool(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), QString::number(window),
+                       QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("WM_NORMAL_HINTS")});
+    const QRegularExpressionMatch motif =
+        QRegularExpression(QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = "
+                                          "(0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)"))
+            .match(hints.Text);
+    if (motif.hasMatch()) {
+        const quint32 flags = motif.captured(1).toUInt(nullptr, 16);
+        hints.Motif = true;
+        // Without its flag bit a field means "everything".
+        hints.Functions = (flags & 0x1) ? motif.captured(2).toUInt(nullptr, 16) : kFuncAll;
+        hints.Decorations = (flags & 0x2) ? motif.captured(3).toUInt(nullptr, 16) : kDecorAll;
+    }
+    const auto size = [&hints](const char *which) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("program specified %1 size: (\\d+) by (\\d+)")
+                                   .arg(QLatin1String(which)))
+                .match(hints.Text);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    };
+    hints.Minimum = size("minimum");
+    hints.Maximum = size("maximum");
+    return hints;
+}
+
+// Runs `open`, which shows a modal box and returns when it is answered, and reads the
+// box's hints while it is up; the box is then closed.
+TFrameHints HintsOfModalBox(const std::function<void()> &open) {
+    TFrameHints hints;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&look, &hints] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() ||
+            !box->windowHandle()->isExposed()) {
+            return;
+        }
+        look.stop();
+        hints = FrameHints(box->winId());
+        box->done(0);
+    });
+    look.start();
+    open();
+    return hints;
 }
 
 int OtherProgram(int argc, char **argv) {
@@ -137,6 +214,53 @@ private Q_SLOTS:
         }
     }
 
+    // The game's fixed windows cannot be resized, and minimising one that is modal would
+    // hide the whole game: each asks its frame for a close box only, no minimise or
+    // maximise box, and for one size, its own.
+    void onlyACloseBox_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Players") << "Players";
+        QTest::newRow("Player Scores") << "Player Scores";
+        QTest::newRow("About Quintaro") << "About Quintaro";
+        QTest::newRow("error box") << "error box";
+        QTest::newRow("Ok, game is over") << "Ok, game is over";
+        QTest::newRow("runtime error box") << "runtime error box";
+    }
+    void onlyACloseBox() {
+        QFETCH(QString, window);
+        TFrameHints hints;
+        if (window == QLatin1String("error box")) {
+            ErrorBox::SetHook({});
+            hints = HintsOfModalBox([] { ErrorBox::Show(QStringLiteral("File not found")); });
+        } else if (window == QLatin1String("Ok, game is over")) {
+            SET_UP(hints = HintsOfGameOver());
+        } else if (window == QLatin1String("runtime error box")) {
+            SET_UP(hints = HintsOfRuntimeError());
+        } else {
+            QFile roster(QStringLiteral("PlayRec.inf"));
+            QVERIFY(roster.open(QIODevice::WriteOnly));
+            roster.close();
+            std::unique_ptr<QDialog> dlg;
+            if (window == QLatin1String("Players")) {
+                dlg = std::make_unique<TfrmPlayerEntry>();
+            } else if (window == QLatin1String("About Quintaro")) {
+                dlg = std::make_unique<TfrmAboutQuintaro>();
+            } else {
+                dlg = std::make_unique<TfrmPlayerScores>();
+            }
+            dlg->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dlg.get(), 10000));
+            hints = FrameHints(dlg->winId());
+        }
+        QVERIFY2(hints.Motif, qPrintable(hints.Text));
+        QVERIFY2(!(hints.Functions & kFuncAll), qPrintable(hints.Text));
+        QVERIFY2(!(hints.Decorations & kDecorAll), qPrintable(hints.Text));
+        QCOMPARE(hints.Functions & (kFuncMinimize | kFuncMaximize | kFuncClose), kFuncClose);
+        QCOMPARE(hints.Decorations & (kDecorMinimize | kDecorMaximize), 0u);
+        QVERIFY2(hints.Minimum.isValid(), qPrintable(hints.Text));
+        QCOMPARE(hints.Maximum, hints.Minimum);
+    }
+
     // On a 1366 x 768 screen each dialog lies wholly inside the available area: the
     // player dialog is moved up so that "Done" is well inside it; About, which fits,
     // stands at its designed place; the high-score table is placed by the window
@@ -198,7 +322,64 @@ private Q_SLOTS:
         }
         QCOMPARE(Messages, QStringList{});
     }
+
+private:
+    // A game of one player played to its end; the hints of the box that ends it.
+    TFrameHints HintsOfGameOver();
+    // The real program started without its face pictures; the hints of its error box.
+    TFrameHints HintsOfRuntimeError();
 };
+
+TFrameHints TestDialogDesktop::HintsOfGameOver() {
+    GameFolder::TGame game;
+    game.Prepare();
+    TFrameHints hints;
+    [&] {
+        SET_UP(game.SetUp(GameFolder::TDialogs::PlayerOnly, GameFolder::kCueFiles));
+        game.Win->show();
+        QVERIFY(QTest::qWaitForWindowExposed(game.Win.get(), 10000));
+        // Sound off: no cue files here.
+        SET_UP(GameScene::NewGame(*game.Win, {QStringLiteral("Ann")}));
+        QVERIFY(game.Win->TurnState().GameActive);
+        for (const int row : GameFolder::kScoringRows) {
+            GameScene::Roll(*game.Win);
+            GameScene::SelectRow(*game.Win, row);
+            if (row != GameFolder::kScoringRows.back()) {
+                SET_UP(GameScene::PressEnter(*game.Win));
+                SET_UP(GameScene::EndPause(*game.Win));
+            } else {
+                hints = HintsOfModalBox([&game] { GameScene::PressEnter(*game.Win); });
+            }
+        }
+        QVERIFY(game.Win->TurnState().GameOver);
+        QCOMPARE(game.Errors, QStringList());
+    }();
+    game.TearDown();
+    return hints;
+}
+
+TFrameHints TestDialogDesktop::HintsOfRuntimeError() {
+    TFrameHints hints;
+    QTemporaryDir empty;
+    QProcess program;
+    DieWithParent(program);
+    program.setWorkingDirectory(empty.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QUINTARO_GAME), {});
+    [&] {
+        QVERIFY(program.waitForStarted(10000));
+        const QString found = Tool(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--sync"),
+                                    QStringLiteral("--pid"), QString::number(program.processId()),
+                                    QStringLiteral("--name"), QStringLiteral("^Error$")},
+                                   60000);
+        QVERIFY2(!found.isEmpty(), "the runtime error box did not come up");
+        hints = FrameHints(found.section(QLatin1Char('\n'), 0, 0).toULongLong());
+    }();
+    program.kill();
+    program.waitForFinished(10000);
+    return hints;
+}
 
 int main(int argc, char **argv) {
     if (argc > 1 && qstrcmp(argv[1], kOtherProgramFlag) == 0) {

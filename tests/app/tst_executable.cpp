@@ -198,8 +198,8 @@ void TestExecutable::installsProgramDataAndDesktopFiles() {
         "bin/quintaro",
         "libexec/quintaro/quintaro",
         "libexec/quintaro/quintaro-failure-box",
-        "share/applications/org.example.quintaro.desktop",
-        "share/metainfo/org.example.quintaro.metainfo.xml",
+        "share/applications/" QUINTARO_APP_ID ".desktop",
+        "share/metainfo/" QUINTARO_APP_ID ".metainfo.xml",
         "share/icons/hicolor/16x16/apps/quintaro.png",
         "share/icons/hicolor/32x32/apps/quintaro.png",
     };

@@ -6,11 +6,13 @@
 // rolls, exactly as the program does, and reports what the player would see. Next to
 // the installed program the roll is heard through a private PulseAudio null sink;
 // without the module the first roll is refused with the error box.
+#include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PulseSink.h"
+#include "SoundCues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,8 +55,8 @@ int RunChild() {
             window.show();
             // Without a player dialog, New Game takes the names already picked.
             SelectedPlayers = {"Kay"};
-            auto *newGame = window.findChild<QAction *>(QStringLiteral("NewGame1"));
-            auto *roll = window.findChild<QPushButton *>(QStringLiteral("btnRoll"));
+            auto *newGame = Controls::Find<QAction>(window, QStringLiteral("NewGame1"));
+            auto *roll = Controls::Find<QPushButton>(window, QStringLiteral("btnRoll"));
             if (!newGame || !roll) {
                 throw std::runtime_error("the window has no NewGame1 or btnRoll");
             }
@@ -63,12 +65,21 @@ int RunChild() {
                 errors << QStringLiteral("no game was set up");
                 result = 1;
             }
+            auto *cues = Controls::Find<TSoundCues>(window, QStringLiteral("mpPlayer"));
+            if (!cues) {
+                throw std::runtime_error("the window has no sound cues");
+            }
             roll->click();
-            // Long enough for the cue to be played out from the event loop.
+            // The cue plays from the event loop until it has been played out and the
+            // output let go of; a roll refused or silent holds no output at all.
             QElapsedTimer clock;
             clock.start();
-            while (clock.elapsed() < 1500) {
+            while (cues->Player()->HoldsOutput() && clock.elapsed() < kWaitMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            if (cues->Player()->HoldsOutput()) {
+                errors << QStringLiteral("the cue still held its output after %1 ms").arg(kWaitMs);
+                result = 1;
             }
             for (const QString &e : errors) {
                 std::printf("error: %s\n", e.toLocal8Bit().constData());
@@ -108,7 +119,7 @@ class tst_installedsound : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void programLinksNoMultimedia();
+    void programLinksNoAudio();
     void firstRoll_data();
     void firstRoll();
 
@@ -151,14 +162,17 @@ QByteArray tst_installedsound::Ldd(const QString &file) {
     return ldd.readAllStandardOutput();
 }
 
-// Start-up loads what the program is linked with: Qt Multimedia and the sound server's
-// client libraries must come only with the module.
-void tst_installedsound::programLinksNoMultimedia() {
+// Start-up loads what the program is linked with: the audio library and the sound
+// server's client libraries must come only with the module, which needs no Qt at all.
+void tst_installedsound::programLinksNoAudio() {
     const QByteArray program = Ldd(ProgramFolder() + QStringLiteral("/quintaro"));
     QVERIFY2(program.contains("libQt6Widgets"), program.constData());
-    QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse"), program.constData());
+    QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse") &&
+                 !program.contains("libopenal") && !program.contains("libasound"),
+             program.constData());
     const QByteArray module = Ldd(ProgramFolder() + QLatin1Char('/') + kModule);
-    QVERIFY2(module.contains("libQt6Multimedia"), module.constData());
+    QVERIFY2(module.contains("libopenal"), module.constData());
+    QVERIFY2(!module.contains("libQt6"), module.constData());
     QVERIFY2(!module.contains("not found"), module.constData());
 }
 
@@ -230,18 +244,25 @@ void tst_installedsound::firstRoll() {
     const TChildReport report = ParseReport(run.readAllStandardOutput());
 
     if (heard) {
-        Sink.StopRecording();
         QVERIFY2(report.Errors.isEmpty(), qPrintable(report.Errors.join('\n')));
         QCOMPARE(report.Roll, QStringLiteral("PickUp"));
         // Loudest 10 ms after the click, against the null sink's silence of exactly 0.
+        // The child has played the cue out; the last of it may still be on its way
+        // from the server to the recording.
         double loudest = 0;
+        qint64 scanned = asked;
         const int block = TPulseSink::kRate / 100;
-        for (qint64 at = asked; at + block <= Sink.Samples(); at += block) {
-            loudest = std::max(loudest, TPulseSink::Rms(Sink.Recording(), at, block));
-        }
+        const auto loudestSoFar = [&] {
+            for (; scanned + block <= Sink.Samples(); scanned += block) {
+                loudest = std::max(loudest, TPulseSink::Rms(Sink.Recording(), scanned, block));
+            }
+            return loudest;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            loudestSoFar() > 1000,
+            qPrintable(QStringLiteral("the roll was silent (RMS %1)").arg(loudest)), kWaitMs);
+        Sink.StopRecording();
         qInfo("loudest 10 ms of the roll cue: RMS %.0f", loudest);
-        QVERIFY2(loudest > 1000,
-                 qPrintable(QStringLiteral("the roll was silent (RMS %1)").arg(loudest)));
     } else {
         // One box, naming the cue, the module where the program looked for it and why
         // it could not be loaded; and nothing of the roll has happened.

@@ -3,9 +3,12 @@
 // The Debian package as a player's system gets it: packed by CPack from this build's
 // install rules into a scratch folder, unpacked there without installing (dpkg-deb -x),
 // its files and control fields checked, its launcher started on a private virtual X
-// server with a fresh data folder, and the whole judged by lintian.
+// server with a fresh data folder, and the whole judged by lintian. Also: packing refuses
+// when the package's dependencies cannot be computed, and packs the same bytes twice.
+#include "ElfFiles.h"
 #include "XSession.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -34,9 +37,11 @@ struct TRun {
     QByteArray Output;
 };
 
-TRun Run(const QString &program, const QStringList &args) {
+TRun Run(const QString &program, const QStringList &args,
+         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     DieWithParent(process);
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, args);
     TRun run;
@@ -57,6 +62,42 @@ QStringList FilesUnder(const QString &root) {
     return files;
 }
 
+// Packs this build into `out` with CPack; the package made, or an empty string.
+QString Pack(const QString &out, TRun *run,
+             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+    *run = Run(QStringLiteral(QUINTARO_CPACK),
+               {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                QStringLiteral(QUINTARO_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
+               env);
+    const QStringList debs =
+        QDir(out).entryList({QStringLiteral("quintaro_*.deb")}, QDir::Files, QDir::Name);
+    return debs.size() == 1 ? out + '/' + debs.first() : QString();
+}
+
+QByteArray Gunzip(const QString &file) {
+    QProcess gzip;
+    gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), file});
+    gzip.waitForFinished(kWaitMs);
+    return gzip.readAllStandardOutput();
+}
+
+// The (version, date) of every entry of the repository's change log, newest first.
+QList<QPair<QString, QString>> ChangeLogEntries() {
+    QFile f(QStringLiteral(QUINTARO_SOURCE_DIR "/CHANGELOG.md"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QList<QPair<QString, QString>> entries;
+    static const QRegularExpression heading(
+        QStringLiteral("^## ([0-9.]+) \\((\\d{4}-\\d\\d-\\d\\d)\\)$"),
+        QRegularExpression::MultilineOption);
+    for (auto m = heading.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+        const QRegularExpressionMatch e = m.next();
+        entries.append({e.captured(1), e.captured(2)});
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestPackage : public QObject {
@@ -67,13 +108,24 @@ private Q_SLOTS:
     void holdsWhatTheInstallRulesInstall();
     void controlFields_data();
     void controlFields();
+    void changeLogAndReleasesFollowTheRepositoryChangeLog();
+    void noProgramNamesALibrarySearchPath_data();
+    void noProgramNamesALibrarySearchPath();
     void unpackedLauncherPlaysInFreshDataFolder();
     void lintianFindsNoError();
+    void lintianFindsNoHardeningGap();
+    void packingTwiceGivesTheSameBytes();
+    void packingStopsWithoutTheDependencyTools_data();
+    void packingStopsWithoutTheDependencyTools();
 
 private:
+    QString Lintian();
+
     QTemporaryDir Scratch;
     QString Package;
     QString Root;
+    qint64 PackedAt = 0;
+    std::optional<QString> LintianSaid;
 };
 
 void TestPackage::initTestCase() {
@@ -84,16 +136,11 @@ void TestPackage::initTestCase() {
         }
     }
     QVERIFY(Scratch.isValid());
-    const QString out = Scratch.filePath(QStringLiteral("out"));
-    const TRun pack =
-        Run(QStringLiteral(QUINTARO_CPACK),
-            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-             QStringLiteral(QUINTARO_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out});
+    TRun pack;
+    Package = Pack(Scratch.filePath(QStringLiteral("out")), &pack);
     QVERIFY2(pack.Ok, pack.Output.constData());
-    const QStringList debs =
-        QDir(out).entryList({QStringLiteral("quintaro_*.deb")}, QDir::Files, QDir::Name);
-    QCOMPARE(debs.size(), 1);
-    Package = out + '/' + debs.first();
+    QVERIFY2(!Package.isEmpty(), pack.Output.constData());
+    PackedAt = QDateTime::currentSecsSinceEpoch();
     Root = Scratch.filePath(QStringLiteral("root"));
     const TRun unpack = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), Package, Root});
     QVERIFY2(unpack.Ok, unpack.Output.constData());
@@ -106,8 +153,8 @@ void TestPackage::holdsTheGameItsDataAndDesktopFiles() {
         "usr/libexec/quintaro/quintaro",
         "usr/libexec/quintaro/quintaro-failure-box",
         "usr/libexec/quintaro/libquintaro_audio.so",
-        "usr/share/applications/org.example.quintaro.desktop",
-        "usr/share/metainfo/org.example.quintaro.metainfo.xml",
+        "usr/share/applications/" QUINTARO_APP_ID ".desktop",
+        "usr/share/metainfo/" QUINTARO_APP_ID ".metainfo.xml",
         "usr/share/doc/quintaro/copyright",
         "usr/share/doc/quintaro/changelog.gz",
         "usr/share/man/man6/quintaro.6.gz",
@@ -144,7 +191,7 @@ void TestPackage::holdsTheGameItsDataAndDesktopFiles() {
     QVERIFY(QFileInfo(Root + QStringLiteral("/usr/libexec/quintaro/quintaro")).isExecutable());
 
     // The menu entry starts a command the package holds, with an icon it holds.
-    QSettings entry(Root + QStringLiteral("/usr/share/applications/org.example.quintaro.desktop"),
+    QSettings entry(Root + QStringLiteral("/usr/share/applications/" QUINTARO_APP_ID ".desktop"),
                     QSettings::IniFormat);
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     QVERIFY(QFileInfo(Root + QStringLiteral("/usr/games/") + entry.value("Exec").toString())
@@ -166,6 +213,8 @@ void TestPackage::holdsWhatTheInstallRulesInstall() {
                   QStringLiteral("games/quintaro"));
         expected << QStringLiteral("usr/") + f;
     }
+    // The package alone holds what lintian is told about it.
+    expected << QStringLiteral("usr/share/lintian/overrides/quintaro");
     expected.sort();
     QCOMPARE(FilesUnder(Root), expected);
 }
@@ -173,28 +222,104 @@ void TestPackage::holdsWhatTheInstallRulesInstall() {
 void TestPackage::controlFields_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("matches");
     QTest::newRow("Package") << "Package"
-                             << "^quintaro$";
+                             << "^quintaro$" << true;
     QTest::newRow("Version") << "Version"
-                             << "^2\\.0\\.0\\.0$";
+                             << "^2\\.0\\.0\\.0$" << true;
     QTest::newRow("Section") << "Section"
-                             << "^games$";
+                             << "^games$" << true;
     // Computed from the libraries the programs link, not written by hand.
     QTest::newRow("Depends on Qt Widgets") << "Depends"
-                                           << "(^|, )libqt6widgets6 \\(>= [0-9.]+\\)";
+                                           << "(^|, )libqt6widgets6 \\(>= [0-9.]+\\)" << true;
     QTest::newRow("Depends on the C library") << "Depends"
-                                              << "(^|, )libc6 \\(>= [0-9.]+\\)";
+                                              << "(^|, )libc6 \\(>= [0-9.]+\\)" << true;
+    // The cues play through a light sound library, not the whole multimedia framework.
+    QTest::newRow("no Qt Multimedia") << "Depends"
+                                      << "libqt6multimedia" << false;
+    const auto exactly = [](const char *text) {
+        return '^' + QRegularExpression::escape(QString::fromUtf8(text)) + '$';
+    };
+    QTest::newRow("Maintainer") << "Maintainer" << exactly(QUINTARO_MAINTAINER) << true;
+    QTest::newRow("Homepage") << "Homepage" << exactly(QUINTARO_HOMEPAGE) << true;
     QTest::newRow("Description") << "Description"
-                                 << "^dice game .*\\n .+";
+                                 << "^dice game .*\\n .+" << true;
 }
 
 void TestPackage::controlFields() {
     QFETCH(QString, field);
     QFETCH(QString, pattern);
+    QFETCH(bool, matches);
     const TRun show = Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), Package, field});
     QVERIFY2(show.Ok, show.Output.constData());
     const QString value = QString::fromUtf8(show.Output).trimmed();
-    QVERIFY2(QRegularExpression(pattern).match(value).hasMatch(), qPrintable(value));
+    QVERIFY2(QRegularExpression(pattern).match(value).hasMatch() == matches, qPrintable(value));
+}
+
+void TestPackage::changeLogAndReleasesFollowTheRepositoryChangeLog() {
+    const QList<QPair<QString, QString>> entries = ChangeLogEntries();
+    QVERIFY(!entries.isEmpty());
+    // The package's own version has the newest entry.
+    QCOMPARE(entries.first().first, QStringLiteral(QUINTARO_VERSION));
+
+    // Debian's change log: "quintaro (<version>) ..." and a trailer line with the day.
+    const QString debian =
+        QString::fromUtf8(Gunzip(Root + QStringLiteral("/usr/share/doc/quintaro/changelog.gz")));
+    static const QRegularExpression head(QStringLiteral("^quintaro \\(([^)]+)\\) "),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression trailer(QStringLiteral("^ -- (.+ <.+>)  (.+)$"),
+                                            QRegularExpression::MultilineOption);
+    QList<QPair<QString, QString>> debianEntries;
+    auto t = trailer.globalMatch(debian);
+    for (auto h = head.globalMatch(debian); h.hasNext();) {
+        const QString version = h.next().captured(1);
+        QVERIFY2(t.hasNext(), qPrintable(debian));
+        const QRegularExpressionMatch signedOff = t.next();
+        QCOMPARE(signedOff.captured(1), QStringLiteral(QUINTARO_MAINTAINER));
+        debianEntries.append({version, signedOff.captured(2)});
+    }
+    QCOMPARE(debianEntries.size(), entries.size());
+
+    // AppStream's releases.
+    QFile metainfo(Root + QStringLiteral("/usr/share/metainfo/" QUINTARO_APP_ID ".metainfo.xml"));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    static const QRegularExpression release(
+        QStringLiteral("<release version=\"([^\"]+)\" date=\"([^\"]+)\""));
+    QList<QPair<QString, QString>> releases;
+    for (auto r = release.globalMatch(QString::fromUtf8(metainfo.readAll())); r.hasNext();) {
+        const QRegularExpressionMatch m = r.next();
+        releases.append({m.captured(1), m.captured(2)});
+    }
+    QCOMPARE(releases, entries);
+
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDateTime noon(QDate::fromString(entries[i].second, Qt::ISODate), QTime(12, 0),
+                             Qt::UTC);
+        QVERIFY(noon.isValid());
+        QCOMPARE(debianEntries[i].first, entries[i].first);
+        QCOMPARE(debianEntries[i].second,
+                 QLocale::c().toString(noon, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss +0000")));
+    }
+}
+
+void TestPackage::noProgramNamesALibrarySearchPath_data() {
+    QTest::addColumn<QString>("file");
+    const QStringList programs = ElfFiles::ProgramsUnder(Root);
+    QVERIFY(programs.contains(QStringLiteral("usr/games/quintaro")));
+    QVERIFY(programs.contains(QStringLiteral("usr/libexec/quintaro/quintaro")));
+    for (const QString &f : programs) {
+        QTest::newRow(qPrintable(f)) << f;
+    }
+}
+
+void TestPackage::noProgramNamesALibrarySearchPath() {
+    // Every library the package needs is in the system's folders.
+    QFETCH(QString, file);
+    QString error;
+    const std::optional<QStringList> path = ElfFiles::SearchPath(Root + '/' + file, &error);
+    QVERIFY2(path, qPrintable(error));
+    QCOMPARE(path->join(QLatin1Char(':')), QString());
+    QVERIFY(path->isEmpty());
 }
 
 void TestPackage::unpackedLauncherPlaysInFreshDataFolder() {
@@ -249,20 +374,118 @@ void TestPackage::unpackedLauncherPlaysInFreshDataFolder() {
     QCOMPARE(game.exitCode(), 0);
 }
 
-void TestPackage::lintianFindsNoError() {
+// What lintian says of the package with every tag shown, down to the informational and
+// pedantic ones; judged once. Empty when lintian is missing or fails (the calling test
+// has then failed or skipped).
+QString TestPackage::Lintian() {
+    if (LintianSaid) {
+        return *LintianSaid;
+    }
+    LintianSaid = QString();
     const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
     if (lintian.isEmpty()) {
-        QSKIP("lintian is not installed (Debian package lintian): the package is not judged");
+        return {};
     }
     QProcess judge;
     DieWithParent(judge);
     judge.setProcessChannelMode(QProcess::MergedChannels);
-    judge.start(lintian, {QStringLiteral("--no-tag-display-limit"), Package});
-    QVERIFY(judge.waitForFinished(kWaitMs));
+    judge.start(lintian, {QStringLiteral("--pedantic"), QStringLiteral("--display-info"),
+                          QStringLiteral("--tag-display-limit"), QStringLiteral("0"), Package});
+    if (!judge.waitForFinished(kWaitMs) || judge.exitStatus() != QProcess::NormalExit) {
+        return {};
+    }
     const QString said = QString::fromUtf8(judge.readAll());
+    if (judge.exitCode() != 0) {
+        LintianSaid = QStringLiteral("E: lintian exit code %1\n").arg(judge.exitCode()) + said;
+    } else {
+        LintianSaid = said + QStringLiteral("\nlintian exit code 0");
+    }
+    return *LintianSaid;
+}
+
+void TestPackage::lintianFindsNoError() {
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty()) {
+        QSKIP("lintian is not installed (Debian package lintian): the package is not judged");
+    }
+    const QString said = Lintian();
+    QVERIFY2(said.endsWith(QLatin1String("lintian exit code 0")), qPrintable(said));
     QVERIFY2(!QRegularExpression(QStringLiteral("(^|\\n)E: ")).match(said).hasMatch(),
              qPrintable(said));
-    QVERIFY2(judge.exitCode() == 0, qPrintable(said));
+}
+
+void TestPackage::lintianFindsNoHardeningGap() {
+    // Fortified C library calls, stack protector, read-only relocations resolved at load
+    // time, position independence: every program as Debian builds it.
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty()) {
+        QSKIP("lintian is not installed (Debian package lintian): the package is not judged");
+    }
+    if (!QUINTARO_OPTIMISED) {
+        QSKIP(
+            "C library calls are checked only in optimised builds (the sanitizers' build is not)");
+    }
+    const QString said = Lintian();
+    QVERIFY2(said.endsWith(QLatin1String("lintian exit code 0")), qPrintable(said));
+    QVERIFY2(!said.contains(QLatin1String(" hardening-")), qPrintable(said));
+}
+
+void TestPackage::packingTwiceGivesTheSameBytes() {
+    // Every time stamp a packing writes would differ from the first one's.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > PackedAt, 5000);
+    TRun pack;
+    const QString again = Pack(Scratch.filePath(QStringLiteral("again")), &pack);
+    QVERIFY2(pack.Ok, pack.Output.constData());
+    QVERIFY2(!again.isEmpty(), pack.Output.constData());
+    QFile first(Package);
+    QFile second(again);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    const QByteArray a = first.readAll();
+    const QByteArray b = second.readAll();
+    QCOMPARE(a.size(), b.size());
+    QVERIFY2(a == b, "two packings of one build differ");
+}
+
+void TestPackage::packingStopsWithoutTheDependencyTools_data() {
+    QTest::addColumn<QStringList>("tools"); // on the PATH of the packing
+    QTest::addColumn<bool>("silentShlibdeps");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no dpkg-shlibdeps")
+        << QStringList{"file", "tar"} << false << "dpkg-shlibdeps is not installed";
+    QTest::newRow("no file") << QStringList{"dpkg-shlibdeps", "tar"} << false
+                             << "file is not installed";
+    // A dpkg-shlibdeps that finds no library.
+    QTest::newRow("no dependency found")
+        << QStringList{"file", "tar"} << true << "was packed without its library dependencies";
+}
+
+void TestPackage::packingStopsWithoutTheDependencyTools() {
+    // A package packed without its computed dependencies would install and then fail to
+    // start for want of Qt; packing refuses instead and says why.
+    QFETCH(QStringList, tools);
+    QFETCH(bool, silentShlibdeps);
+    QFETCH(QString, said);
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    for (const QString &tool : tools) {
+        const QString found = QStandardPaths::findExecutable(tool);
+        QVERIFY2(!found.isEmpty(), qPrintable(tool));
+        QVERIFY(QFile::link(found, bin.filePath(tool)));
+    }
+    if (silentShlibdeps) {
+        QFile fake(bin.filePath(QStringLiteral("dpkg-shlibdeps")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nexit 0\n");
+        fake.close();
+        QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin.path());
+    const QString out = Scratch.filePath(QStringLiteral("refused-") + QTest::currentDataTag());
+    TRun pack;
+    const QString made = Pack(out, &pack, env);
+    QVERIFY2(!pack.Ok, pack.Output.constData());
+    QVERIFY2(made.isEmpty(), pack.Output.constData());
+    QVERIFY2(pack.Output.simplified().contains(said.toUtf8()), pack.Output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestPackage)

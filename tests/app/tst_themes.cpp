@@ -130,7 +130,7 @@ void TContrastChild::everyWindow() {
     GameScene::NewGame(*Win, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cyd")},
                        [&listed](QWidget &dialog) {
                            // A name typed but not added yet, so the edit box shows a text.
-                           auto *entry = dialog.findChild<QLineEdit *>();
+                           auto *entry = GameScene::NameEntry(dialog);
                            QVERIFY(entry);
                            entry->setText(QStringLiteral("Dee"));
                            Report(kPlayerDialog, dialog);

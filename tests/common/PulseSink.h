@@ -68,6 +68,12 @@ public:
 
     bool IsUp() const { return Up; }
 
+    // The server's process id, from its pid file; 0 when it is not known.
+    qint64 ServerPid() const {
+        QFile pidFile(Dir.filePath(QStringLiteral("pulse/pid")));
+        return pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
+    }
+
     // The environment of a process that is to talk to this server only.
     const QProcessEnvironment &ClientEnv() const { return Env; }
 

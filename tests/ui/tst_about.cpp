@@ -39,11 +39,10 @@ private Q_SLOTS:
         QTest::newRow("title") << "Label1"
                                << "Quintaro Version 2.0" << QPoint(8, 24);
         QTest::newRow("rights") << "StaticText1"
-                                << "Copyright (c) 2026 The Quintaro developers" << QPoint(8, 56);
+                                << "Copyright (c) 2026 " QUINTARO_MAKER << QPoint(8, 56);
         QTest::newRow("maker") << "StaticText2"
-                               << "Made by the Quintaro developers" << QPoint(8, 72);
-        QTest::newRow("web") << "StaticText3"
-                             << "https://quintaro.example.org" << QPoint(8, 96);
+                               << "Made by " QUINTARO_MAKER << QPoint(8, 72);
+        QTest::newRow("web") << "StaticText3" << QUINTARO_HOMEPAGE << QPoint(8, 96);
     }
     void content() {
         QFETCH(QString, name);

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void gridKeysChooseRows_data();
     void gridKeysChooseRows();
+    void turnStartsOnTheRollButton_data();
+    void turnStartsOnTheRollButton();
 
 private:
     void MakeWindow();
@@ -261,12 +263,31 @@ void TestKeyboard::gridCellsReadable() {
     };
     QCOMPARE(cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(cell(0, 1), QStringLiteral("Max."));
-    QCOMPARE(cell(0, 2), QStringLiteral("Actual"));
+    // The Actual column, where the cursor always is, names its row and maximum and
+    // says "free" where nothing shows: a reader never says "blank" in it.
+    QCOMPARE(cell(0, 2), QStringLiteral("Actual, Ann, total ") + chance);
     QCOMPARE(cell(RowTable::kChance, 0), QStringLiteral("Chance"));
     QCOMPARE(cell(RowTable::kChance, 1), QStringLiteral("30"));
-    QCOMPARE(cell(RowTable::kChance, 2), chance);
-    QCOMPARE(cell(RowTable::kTotal, 2), chance);
-    QCOMPARE(cell(RowTable::kUpperBonus, 2), QStringLiteral("0"));
+    QCOMPARE(cell(RowTable::kChance, 2), QStringLiteral("Chance, ") + chance);
+    QCOMPARE(cell(4, 2), QStringLiteral("Fours, max 20, free"));
+    QCOMPARE(cell(RowTable::kTotal, 2), QStringLiteral("TOTAL, ") + chance);
+    QCOMPARE(cell(RowTable::kUpperBonus, 2), QStringLiteral("BONUS, 0"));
+    // Columns and rows are named by their headings, not numbered.
+    const auto headerName = [grid](int index, QAccessible::Role role) {
+        for (int i = 0; i < grid->childCount(); ++i) {
+            QAccessibleInterface *child = grid->child(i);
+            if (child && child->role() == role && index-- == 0) {
+                return child->text(QAccessible::Name);
+            }
+        }
+        return QStringLiteral("(none)");
+    };
+    QCOMPARE(headerName(0, QAccessible::ColumnHeader), QStringLiteral("Player, Ann"));
+    QCOMPARE(headerName(1, QAccessible::ColumnHeader), QStringLiteral("Max."));
+    QCOMPARE(headerName(2, QAccessible::ColumnHeader), QStringLiteral("Actual"));
+    QCOMPARE(headerName(0, QAccessible::RowHeader), QStringLiteral("Ann"));
+    QCOMPARE(headerName(4, QAccessible::RowHeader), QStringLiteral("Fours"));
+    QCOMPARE(headerName(RowTable::kTotal, QAccessible::RowHeader), QStringLiteral("TOTAL"));
     // The selected row is the one the cursor is on: row 0 after a score.
     QAccessibleInterface *header = table->cellAt(0, 2);
     QVERIFY(header->state().selected);
@@ -456,9 +477,8 @@ void TestKeyboard::keyboardOnlyGame() {
         if (turn + 1 < kScoringRows.size()) {
             QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                               Qt::DirectConnection));
-            QCOMPARE(QApplication::focusWidget(),
-                     Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
-            Press(Qt::Key_Tab, Qt::ShiftModifier);
+            // The next turn starts on the Roll button.
+            QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         }
     }
     QVERIFY(Win->TurnState().GameOver);
@@ -527,6 +547,42 @@ void TestKeyboard::gridKeysChooseRows() {
     QCOMPARE(grid->currentRow(), to);
     QCOMPARE(grid->currentColumn(), 2);
     QCOMPARE(Win->TurnState().SelRow, to);
+}
+
+void TestKeyboard::turnStartsOnTheRollButton_data() {
+    QTest::addColumn<bool>("newGame");
+    QTest::newRow("after the hand-over to the next player") << false;
+    QTest::newRow("after New Game in the middle of a game") << true;
+}
+
+// Wherever the keyboard was when the turn ended, the next turn starts on the Roll
+// button: the player rolls with Space, without Shift+Tab out of the grid.
+void TestKeyboard::turnStartsOnTheRollButton() {
+    QFETCH(bool, newGame);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    roll->setFocus();
+    Press(Qt::Key_Space);
+    grid->setFocus();
+    Press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    if (newGame) {
+        SET_UP(StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")}));
+        QCOMPARE(Win->TurnState().CurPlayer, 0);
+    } else {
+        Press(Qt::Key_Return);
+        QVERIFY(Win->TurnState().Card(0).GetLine(1).IsUsed());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
+                                          Qt::DirectConnection));
+        QCOMPARE(Win->TurnState().CurPlayer, 1);
+    }
+    QCOMPARE(QApplication::focusWidget(), roll);
+    QCOMPARE(roll->text(), QStringLiteral("Roll 1"));
+    Press(Qt::Key_Space);
+    QCOMPARE(roll->text(), QStringLiteral("PickUp"));
 }
 
 QTEST_MAIN(TestKeyboard)

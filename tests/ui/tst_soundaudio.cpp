@@ -133,6 +133,8 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
     call.start();
     cues.PlayCue(Dir.filePath(QStringLiteral("short.wav")));
     const qint64 callMs = call.elapsed();
+    // While it sounds; once it has played out the output lets go of the server.
+    QVERIFY(IsServerClient());
     Sink.RecordUntil(asked + kRate * 3 / 2);
 
     const qint64 onset = Rec().FirstLoud(asked);
@@ -147,7 +149,6 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
           callMs, onsetMs, rms, lengthMs);
     QVERIFY2(lengthMs > 500 && lengthMs < 900,
              qPrintable(QStringLiteral("the 600 ms cue sounded for %1 ms").arg(lengthMs)));
-    QVERIFY(IsServerClient());
 }
 
 void tst_soundaudio::secondCueEndsTheFirst() {

@@ -16,11 +16,13 @@ class tst_soundcues : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
-    void multimediaLoadedAtTheFirstCue();
+    void audioLoadedAtTheFirstCue();
     void cueThatCannotBeOpened_data();
     void cueThatCannotBeOpened();
     void playableCues_data();
     void playableCues();
+    void fileReadAtItsFirstCueOnly_data();
+    void fileReadAtItsFirstCueOnly();
     void soundOffNeverOpensAFile();
     void menuItemToggles();
 
@@ -59,10 +61,10 @@ void tst_soundcues::initTestCase() {
     QVERIFY(QDir::setCurrent(Dir.path()));
 }
 
-// Runs first, before any cue of this process has been opened. Qt Multimedia and the
+// Runs first, before any cue of this process has been opened. The audio library and the
 // sound server's libraries come with the sound module, loaded from beside the program
 // at the first cue that opens; a cue file that cannot be opened does not need them.
-void tst_soundcues::multimediaLoadedAtTheFirstCue() {
+void tst_soundcues::audioLoadedAtTheFirstCue() {
     if (!QFile::exists(QStringLiteral("/proc/self/maps"))) {
         QSKIP("no /proc/self/maps: the loaded libraries cannot be listed here");
     }
@@ -70,7 +72,8 @@ void tst_soundcues::multimediaLoadedAtTheFirstCue() {
     const QString module = QStringLiteral("quintaro_audio");
     TSoundCues cues;
     QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, cues.PlayCue(QStringLiteral("absent.wav")));
-    QCOMPARE(Mapped(QStringLiteral("Multimedia")), QStringList());
+    QCOMPARE(Mapped(QStringLiteral("libopenal")), QStringList());
+    QCOMPARE(Mapped(QStringLiteral("libpulse")), QStringList());
     QCOMPARE(Mapped(module), QStringList());
 
     QVERIFY(WaveFile::Write(QStringLiteral("first.wav"), WaveFile::Build(Silence(441, 2))));
@@ -79,7 +82,7 @@ void tst_soundcues::multimediaLoadedAtTheFirstCue() {
     const QStringList loaded = Mapped(module);
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(QFileInfo(loaded.front()).absolutePath(), QCoreApplication::applicationDirPath());
-    QVERIFY(!Mapped(QStringLiteral("libQt6Multimedia")).isEmpty());
+    QVERIFY(!Mapped(QStringLiteral("libopenal")).isEmpty());
 }
 
 void tst_soundcues::cueThatCannotBeOpened_data() {
@@ -160,6 +163,52 @@ void tst_soundcues::playableCues() {
     cues.PlayCue(QStringLiteral("ok.wav"));
     cues.PlayCue(QStringLiteral("ok.wav"));
     QCOMPARE(cues.Player()->GetFileName(), QStringLiteral("ok.wav"));
+}
+
+void tst_soundcues::fileReadAtItsFirstCueOnly_data() {
+    QTest::addColumn<QString>("change"); // to the file or the folder after the first cue
+    QTest::addColumn<bool>("raises");    // whether the next cue of that name raises
+
+    // Once heard, a cue stays playable: it never becomes an error later in the game.
+    QTest::newRow("file removed") << "remove" << false;
+    QTest::newRow("file replaced by text") << "text" << false;
+    QTest::newRow("file replaced by a folder") << "dir" << false;
+    // The sound is kept for that file, not for the bare name.
+    QTest::newRow("other folder, no such file") << "chdir" << true;
+}
+
+void tst_soundcues::fileReadAtItsFirstCueOnly() {
+    QFETCH(QString, change);
+    QFETCH(bool, raises);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString name = QStringLiteral("once.wav");
+    QVERIFY(WaveFile::Write(name, WaveFile::Build(Silence(441, 2))));
+    TSoundCues cues;
+    cues.PlayCue(name);
+
+    if (change == QLatin1String("chdir")) {
+        QVERIFY(QDir().mkdir(QStringLiteral("other")));
+        QVERIFY(QDir::setCurrent(folder.filePath(QStringLiteral("other"))));
+    } else {
+        QVERIFY(QFile::remove(name));
+        if (change == QLatin1String("text")) {
+            QVERIFY(WaveFile::Write(name, "no longer a wave"));
+        } else if (change == QLatin1String("dir")) {
+            QVERIFY(QDir().mkdir(name));
+        }
+    }
+    bool raised = false;
+    try {
+        cues.PlayCue(name);
+        cues.PlayCue(name);
+    } catch (const EMCIDeviceError &e) {
+        raised = true;
+        qInfo("raised: %s", e.what());
+    }
+    QVERIFY(QDir::setCurrent(Dir.path()));
+    QCOMPARE(raised, raises);
 }
 
 void tst_soundcues::soundOffNeverOpensAFile() {

@@ -4,6 +4,7 @@
 #include "ScoreCard.h"
 #include "StringGrid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void cellOutsideTheGridThrows();
     void focusMarksTheCurrentCell_data();
     void focusMarksTheCurrentCell();
+    void spokenNamesFollowTheCard_data();
+    void spokenNamesFollowTheCard();
 
 private:
     void Click(int col, int row);
@@ -376,6 +379,60 @@ void tst_stringgrid::focusMarksTheCurrentCell() {
     }
     QVERIFY2(strong >= 150, qPrintable(QString::number(strong)));
     QCOMPARE(outside, 0);
+}
+
+// What a screen reader hears on a cell of the Actual column, where the cursor always is.
+QString SpokenName(TStringGrid &grid, int row) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleInterface *cell = iface->tableInterface()->cellAt(row, 2);
+    return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+}
+
+void tst_stringgrid::spokenNamesFollowTheCard_data() {
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("fresh grid, name row") << "fresh" << 0 << "Actual";
+    QTest::newRow("set-up, name row") << "set-up" << 0 << "Actual, Ann";
+    QTest::newRow("set-up, free row") << "set-up" << 4 << "Fours, max 20, free";
+    QTest::newRow("set-up, upper sum before any score") << "set-up" << 7 << "SUM, max 105";
+    QTest::newRow("set-up, total before any score") << "set-up" << 17 << "TOTAL, max 1355";
+    QTest::newRow("scored, name row with the total") << "scored" << 0 << "Actual, Ann, total 9";
+    QTest::newRow("scored, row taken") << "scored" << 3 << "Threes, 9";
+    QTest::newRow("scored, row taken with 0") << "scored" << 1 << "Ones, 0";
+    QTest::newRow("scored, free row") << "scored" << 15 << "Chance, max 30, free";
+    QTest::newRow("scored, bonus") << "scored" << 8 << "BONUS, 0";
+    QTest::newRow("next player, name row") << "next player" << 0 << "Actual, Bob, total 0";
+    QTest::newRow("next player, the other's row is free")
+        << "next player" << 3 << "Threes, max 15, free";
+    QTest::newRow("blanked, name row") << "blanked" << 0 << "Actual";
+    QTest::newRow("blanked, row free again") << "blanked" << 3 << "Threes, max 15, free";
+}
+
+// Every write keeps the names in step with what the cells show.
+void tst_stringgrid::spokenNamesFollowTheCard() {
+    QFETCH(QString, stage);
+    QFETCH(int, row);
+    QFETCH(QString, spoken);
+    TScoreCard ann("Ann");
+    TScoreCard bob("Bob");
+    if (stage != QLatin1String("fresh")) {
+        ShowRowLabels(*Grid);
+        ann.ShowMaxColumn(*Grid);
+    }
+    if (stage == QLatin1String("scored") || stage == QLatin1String("blanked") ||
+        stage == QLatin1String("next player")) {
+        QVERIFY(ann.ScoreRow(3, {3, 3, 1, 3, 6}));
+        QVERIFY(ann.ScoreRow(1, {2, 3, 4, 5, 6}));
+        ann.ShowActualColumn(*Grid);
+    }
+    if (stage == QLatin1String("blanked") || stage == QLatin1String("next player")) {
+        ClearActualCells(*Grid);
+    }
+    if (stage == QLatin1String("next player")) {
+        bob.ShowActualColumn(*Grid);
+    }
+    QCOMPARE(SpokenName(*Grid, row), spoken);
 }
 
 QTEST_MAIN(tst_stringgrid)
