@@ -275,12 +275,7 @@ private Q_SLOTS:
     // Every name length the file can hold, a length byte above 30, and names of one
     // length after each other: the readers hand on exactly each record's name, and pass
     // over the two records of length 0, which are no players.
-    void readersHandOnEveryNameLength_data() {
-        QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("1-record buffer") << 1;
-        QTest::newRow("4-record buffer") << 4;
-        QTest::newRow("default buffer") << 1820;
-    }
+    void readersHandOnEveryNameLength_data() { RosterCase::BufferRows({1, 4}); }
     void readersHandOnEveryNameLength() {
         QFETCH(int, bufferRecords);
         SetRecordBufferSize(std::size_t(bufferRecords));
@@ -350,13 +345,7 @@ private Q_SLOTS:
 
     // New high scores on the first and last records of the read-ahead, on records
     // that follow each other, and on the file's last record.
-    void updateAcrossBufferBoundaries_data() {
-        QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("1-record buffer") << 1;
-        QTest::newRow("2-record buffer") << 2;
-        QTest::newRow("3-record buffer") << 3;
-        QTest::newRow("default buffer") << 1820;
-    }
+    void updateAcrossBufferBoundaries_data() { RosterCase::BufferRows({1, 2, 3}); }
     void updateAcrossBufferBoundaries() {
         QFETCH(int, bufferRecords);
         SetRecordBufferSize(std::size_t(bufferRecords));

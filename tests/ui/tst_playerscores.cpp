@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 #include "PlayerScores.h"
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(Recs)
 namespace {
 
 QTableView *Grid(TfrmPlayerScores &dlg) {
-    return dlg.findChild<QTableView *>(QStringLiteral("sgScores"));
+    return Controls::Find<QTableView>(dlg, QStringLiteral("sgScores"));
 }
 
 QString Cell(TfrmPlayerScores &dlg, int col, int row) {
@@ -215,8 +216,7 @@ private Q_SLOTS:
         SetRecordBufferSize(static_cast<std::size_t>(bufferRecords));
         FailRead(failingRead, EIO);
         QCOMPARE(RowsWhileShown(dlg), rows);
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY(!Messages.front().isEmpty());
+        QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
     }
 
     void twentyPlayersScroll() {
