@@ -21,9 +21,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav; do
-    cp "$bin/$f" "$work/"
-done
 Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -5,28 +5,8 @@
 # reads them unless its folder holds a file of the same name.
 include(GNUInstallDirs)
 
-# What the game needs, and what it uses when it is there (the faces at twice the size,
-# for screens that scale by more than 1).
-set(QUINTARO_DATA_FILES face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp
-    dice.wav ding.wav)
-set(QUINTARO_OPTIONAL_DATA_FILES face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp
-    face5@2x.bmp face6@2x.bmp)
 set(packaging_dir "${PROJECT_SOURCE_DIR}/packaging")
 set(media_dir "${PROJECT_SOURCE_DIR}/data")
-set(optional_paths)
-foreach(f IN LISTS QUINTARO_OPTIONAL_DATA_FILES)
-    if(EXISTS "${media_dir}/${f}")
-        list(APPEND optional_paths "${media_dir}/${f}")
-    endif()
-endforeach()
-
-if(WIN32)
-    install(TARGETS quintaro RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-    list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/")
-    install(FILES ${QUINTARO_DATA_FILES} ${optional_paths} DESTINATION "${CMAKE_INSTALL_BINDIR}")
-    return()
-endif()
-
 set(game_dir "${CMAKE_INSTALL_LIBEXECDIR}/quintaro")
 set(data_dir "${CMAKE_INSTALL_DATADIR}/quintaro")
 install(TARGETS quintaro quintaro_failure_box RUNTIME DESTINATION "${game_dir}")
@@ -47,7 +27,7 @@ target_compile_definitions(quintaro PRIVATE "QUINTARO_GAME_TO_DATA=\"${game_to_d
 install(TARGETS quintaro_launcher_program RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/" OUTPUT_VARIABLE data_paths)
-install(FILES ${data_paths} ${optional_paths} DESTINATION "${data_dir}")
+install(FILES ${data_paths} DESTINATION "${data_dir}")
 
 # Desktop menu, software centres and icon themes. The desktop entry is named by the
 # AppStream ID, which the program also gives the window system.

@@ -19,12 +19,13 @@ if [ ! -x "$bin/quintaro" ]; then
 fi
 play="$root/play"
 mkdir -p "$play"
-for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav \
-    face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp face5@2x.bmp face6@2x.bmp; do
+# The build writes the names of the pictures and sounds beside the program.
+while IFS= read -r f; do
+    [ -n "$f" ] || continue
     if [ -f "$play/$f" ] && [ ! -L "$play/$f" ] && [ -f "$bin/$f" ] &&
         cmp -s "$play/$f" "$bin/$f"; then
         rm -f "$play/$f"
     fi
-done
+done <"$bin/data-files"
 cd "$play"
 exec "$bin/quintaro"

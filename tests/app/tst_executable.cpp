@@ -3,6 +3,7 @@
 // The real program as a player meets it: started on a private virtual X server in a
 // folder of its own, closed with its frame's close box; and installed with
 // `cmake --install`, started through the launcher.
+#include "DataFileNames.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -22,8 +23,8 @@
 
 namespace {
 
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+// The faces and the cues: what a game folder needs (the larger faces are optional).
+const QStringList kDataFiles = DataFileNames::kFaces + DataFileNames::kCues;
 
 // Generous: a sanitizer build on a loaded machine starts slowly. Only a broken start
 // ever waits this long.

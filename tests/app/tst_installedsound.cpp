@@ -7,6 +7,7 @@
 // the installed program the roll is heard through a private PulseAudio null sink;
 // without the module the first roll is refused with the error box.
 #include "Controls.h"
+#include "DataFileNames.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+// The faces and the cues: what a game folder needs (the larger faces are optional).
+const QStringList kDataFiles = DataFileNames::kFaces + DataFileNames::kCues;
 const QString kModule = QStringLiteral(QUINTARO_AUDIO_MODULE);
 // Set in the copy's environment: run as the child, not as the test.
 constexpr char kChildVariable[] = "QUINTARO_SOUND_CHILD";

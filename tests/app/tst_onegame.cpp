@@ -4,6 +4,7 @@
 // in a folder where a game runs brings that game to the front and ends; a game that was
 // killed does not block the next start; games in two folders run side by side; and two
 // launchers started at the same instant with a new data folder show one game.
+#include "DataFileNames.h"
 #include "XSession.h"
 
 #include <QDateTime>
@@ -22,8 +23,8 @@
 
 namespace {
 
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+// The faces and the cues: what a game folder needs (the larger faces are optional).
+const QStringList kDataFiles = DataFileNames::kFaces + DataFileNames::kCues;
 const QString kTitle = QStringLiteral("Quintaro");
 const QString kLock = QStringLiteral("quintaro.lock");
 

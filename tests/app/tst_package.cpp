@@ -5,6 +5,7 @@
 // its files and control fields checked, its launcher started on a private virtual X
 // server with a fresh data folder, and the whole judged by lintian. Also: packing refuses
 // when the package's dependencies cannot be computed, and packs the same bytes twice.
+#include "DataFileNames.h"
 #include "ElfFiles.h"
 #include "XSession.h"
 
@@ -26,8 +27,8 @@
 
 namespace {
 
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+// The faces and the cues: what a game folder needs (the larger faces are optional).
+const QStringList kDataFiles = DataFileNames::kFaces + DataFileNames::kCues;
 
 // Generous: a sanitizer build on a loaded machine is slow to pack and to start.
 constexpr int kWaitMs = 300000;

@@ -5,6 +5,7 @@
 // a listener on that bus that writes down every focus and name change the program
 // sends. The keys come from the X server (xdotool), as a player's keyboard sends them.
 // The program re-runs itself inside dbus-run-session, so no session bus is shared.
+#include "DataFileNames.h"
 #include "XSession.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,8 @@ constexpr const char *kInSession = "QUINTARO_SCREEN_READER_SESSION";
 // this long.
 constexpr int kWaitMs = 30000;
 
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+// The faces and the cues: what a game folder needs (the larger faces are optional).
+const QStringList kDataFiles = DataFileNames::kFaces + DataFileNames::kCues;
 
 QString BusLauncher() {
     for (const char *path :

@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "Controls.h"
+#include "DataFileNames.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameScene.h"
@@ -26,10 +27,8 @@
 // written there.
 namespace GameFolder {
 
-inline const QStringList kFaceFiles = {QStringLiteral("face1.bmp"), QStringLiteral("face2.bmp"),
-                                       QStringLiteral("face3.bmp"), QStringLiteral("face4.bmp"),
-                                       QStringLiteral("face5.bmp"), QStringLiteral("face6.bmp")};
-inline const QStringList kCueFiles = {QStringLiteral("dice.wav"), QStringLiteral("ding.wav")};
+inline const QStringList &kFaceFiles = DataFileNames::kFaces;
+inline const QStringList &kCueFiles = DataFileNames::kCues;
 
 // The thirteen scoring rows in the order a test fills a card.
 inline constexpr std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
