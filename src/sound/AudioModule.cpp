@@ -17,17 +17,38 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#ifdef _WIN32
-#define QUINTARO_AUDIO_EXPORT __declspec(dllexport)
-#else
+#include <dlfcn.h>
+
 #define QUINTARO_AUDIO_EXPORT __attribute__((visibility("default")))
-#endif
 
 namespace {
+
+void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
+
+// A machine without sound plays nothing and says nothing: the audio libraries would
+// otherwise report the missing device on the terminal at every cue (OpenAL's "AL lib:
+// (EE)" lines, ALSA's "cannot find card"). A log level the user set is kept.
+void QuietAudioLibraries() {
+    static bool quiet = false;
+    if (quiet) {
+        return;
+    }
+    quiet = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // ALSA is the library OpenAL falls back to; it stays loaded for the handler's sake.
+    if (void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+        using THandler = void (*)(const char *, int, const char *, int, const char *, ...);
+        using TSetHandler = int (*)(THandler);
+        if (auto set = reinterpret_cast<TSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+            set(IgnoreAlsaError);
+        }
+    }
+}
 
 // What sounds after the mixer is done: the samples still on their way through the
 // server, when the device cannot say.
@@ -319,6 +340,7 @@ QUINTARO_AUDIO_EXPORT int quintaro_audio_version(void) {
 }
 
 QUINTARO_AUDIO_EXPORT QuintaroAudioOut *quintaro_audio_new(void) {
+    QuietAudioLibraries();
     try {
         return new QuintaroAudioOut;
     } catch (...) {
