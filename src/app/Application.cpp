@@ -32,13 +32,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(_MSC_VER)
-#include <intrin.h>
-#define QUINTARO_RETURN_ADDRESS() _ReturnAddress()
-#else
-#define QUINTARO_RETURN_ADDRESS() __builtin_return_address(0)
-#endif
-
 TfrmPlayerEntry *frmPlayerEntry = nullptr;
 TfrmAboutQuintaro *frmAboutQuintaro = nullptr;
 TfrmPlayerScores *frmPlayerScores = nullptr;
@@ -67,7 +60,7 @@ Q_NEVER_INLINE bool StartUnits(std::uintptr_t &where) {
         FaceBitmaps::Load();
         return true;
     } catch (const std::exception &) {
-        where = reinterpret_cast<std::uintptr_t>(QUINTARO_RETURN_ADDRESS());
+        where = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
         FaceBitmaps::Free();
         return false;
     }

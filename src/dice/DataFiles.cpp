@@ -5,12 +5,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
-#include <iterator>
 #include <system_error>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -38,18 +33,9 @@ QString Path(const QString &name) {
 }
 
 QString ProgramFolder() {
-#ifdef Q_OS_WIN
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
-    if (length == 0 || length >= std::size(buffer)) {
-        return QString();
-    }
-    return QFileInfo(QString::fromWCharArray(buffer, int(length))).absolutePath();
-#else
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? QString() : QString::fromStdString(self.parent_path().string());
-#endif
 }
 
 } // namespace DataFiles
