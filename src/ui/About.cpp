@@ -4,7 +4,6 @@
 #include "DialogLook.h"
 #include "ScreenFit.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,17 +21,12 @@ QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
 } // namespace
 
 TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags) {
-    DialogLook::SetUp(*this, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
-                      246, 147);
+    : TFixedDialog(parent, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
+                   246, 147) {
     ScreenFit::Keep(*this, {384, 387});
 }
 
-void TfrmAboutQuintaro::BuildControls() {
-    if (Built) {
-        return;
-    }
-    Built = true;
+void TfrmAboutQuintaro::MakeControls() {
     // Never cut the title: where only a wider face is installed it grows towards the icon.
     DialogLook::BlueLabel(this, QStringLiteral("Quintaro Version 2.0"), {8, 24, 173, 20}, 16);
 
@@ -56,23 +50,6 @@ void TfrmAboutQuintaro::BuildControls() {
     BitBtn1->setFocus();
 }
 
-void TfrmAboutQuintaro::setVisible(bool visible) {
-    if (visible) {
-        BuildControls();
-    }
-    QDialog::setVisible(visible);
-}
-
 void TfrmAboutQuintaro::BitBtn1Click() {
     accept();
-}
-
-// The dialog has no cancel button, so Escape leaves it open; OK and the close box
-// close it.
-void TfrmAboutQuintaro::keyPressEvent(QKeyEvent *e) {
-    if (e->matches(QKeySequence::Cancel)) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

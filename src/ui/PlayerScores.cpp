@@ -8,7 +8,6 @@
 #include "ScoreTableModel.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTableView>
 
@@ -26,17 +25,13 @@ constexpr int kRowHeight = 24;
 } // namespace
 
 TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags), Cells(new TScoreTableModel(this)),
-      NameColumnWidth(kDefaultColWidth) {
-    DialogLook::SetUp(*this, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"),
-                      186, 309);
+    : TFixedDialog(parent, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"), 186,
+                   309),
+      Cells(new TScoreTableModel(this)), NameColumnWidth(kDefaultColWidth) {
     FormCreate();
 }
 
-void TfrmPlayerScores::BuildControls() {
-    if (sgScores != nullptr) {
-        return;
-    }
+void TfrmPlayerScores::MakeControls() {
     sgScores = new QTableView(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
     sgScores->setGeometry(8, 8, 169, 289);
@@ -81,13 +76,6 @@ void TfrmPlayerScores::ApplyColumnWidths() {
         sgScores->setColumnWidth(0, NameColumnWidth);
         sgScores->setColumnWidth(1, kDefaultColWidth);
     }
-}
-
-void TfrmPlayerScores::setVisible(bool visible) {
-    if (visible) {
-        BuildControls();
-    }
-    QDialog::setVisible(visible);
 }
 
 int TfrmPlayerScores::RowCount() const {
@@ -151,14 +139,5 @@ void TfrmPlayerScores::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         FormCreate();
     }
-    QDialog::showEvent(e);
-}
-
-// The dialog has no buttons; only the close box closes it, Escape does not.
-void TfrmPlayerScores::keyPressEvent(QKeyEvent *e) {
-    if (e->matches(QKeySequence::Cancel)) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    TFixedDialog::showEvent(e);
 }

@@ -1,7 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QTableView;
@@ -10,7 +11,7 @@ class TScoreTableModel;
 // The high-score table: every roster record, name and high score, in file order. Filled
 // when made and again each time it is shown, so it lists the roster as it stands. The
 // cells are filled at start-up; the table's controls are built when first shown.
-class TfrmPlayerScores : public QDialog {
+class TfrmPlayerScores : public TFixedDialog {
     Q_OBJECT
 public:
     explicit TfrmPlayerScores(QWidget *parent = nullptr);
@@ -23,14 +24,11 @@ public:
     QString Cell(int column, int row) const;
     int ColumnWidth(int column) const;
 
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void BuildControls();
+    void MakeControls() override;
     void ApplyColumnWidths();
 
     TScoreTableModel *Cells;
