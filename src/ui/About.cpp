@@ -2,6 +2,7 @@
 #include "About.h"
 #include "AppIcon.h"
 #include "DialogLook.h"
+#include "ErrorBox.h"
 #include "ScreenFit.h"
 
 #include <QLabel>
@@ -46,7 +47,7 @@ void TfrmAboutQuintaro::MakeControls() {
     auto *BitBtn1 = DialogLook::Button(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"),
                                        {176, 104, 57, 25});
     BitBtn1->setAccessibleDescription(QStringLiteral("Closes this window."));
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
+    ErrorBox::Connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
     BitBtn1->setFocus();
 }
 

@@ -135,10 +135,11 @@ void TfrmPlayerEntry::MakeControls() {
     QWidget::setTabOrder(btnRemove, btnAddToList);
     btnDone->setFocus();
 
-    connect(btnAddToList, &QPushButton::clicked, this, &TfrmPlayerEntry::btnAddToListClick);
-    connect(btnClearAll, &QPushButton::clicked, this, &TfrmPlayerEntry::btnClearAllClick);
-    connect(btnRemove, &QPushButton::clicked, this, &TfrmPlayerEntry::btnRemoveClick);
-    connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
+    ErrorBox::Connect(btnAddToList, &QPushButton::clicked, this,
+                      &TfrmPlayerEntry::btnAddToListClick);
+    ErrorBox::Connect(btnClearAll, &QPushButton::clicked, this, &TfrmPlayerEntry::btnClearAllClick);
+    ErrorBox::Connect(btnRemove, &QPushButton::clicked, this, &TfrmPlayerEntry::btnRemoveClick);
+    ErrorBox::Connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
 }
 
 const std::vector<std::string> &TfrmPlayerEntry::ListedNames() const {

@@ -2,6 +2,7 @@
 #include "SoundCues.h"
 
 #include "AudioModule.h"
+#include "ErrorBox.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -337,7 +338,7 @@ TSoundCues::TSoundCues(QObject *parent)
     : QObject(parent), mpPlayer(new TMediaPlayer(this)),
       miToggleSound(new QAction(QStringLiteral("Turn Off"), this)) {
     miToggleSound->setObjectName(QStringLiteral("miToggleSound"));
-    connect(miToggleSound, &QAction::triggered, this, &TSoundCues::miToggleSoundClick);
+    ErrorBox::Connect(miToggleSound, &QAction::triggered, this, &TSoundCues::miToggleSoundClick);
 }
 
 QString CueFileName(TCue cue) {
