@@ -16,3 +16,17 @@ function(quintaro_add_qtest name)
         TIMEOUT ${QT_TIMEOUT}
         LABELS "${QT_LABELS}")
 endfunction()
+
+# Another run of a Qt Test program, under another name and environment (say, another
+# QT_SCALE_FACTOR), with the same settings as quintaro_add_qtest gives.
+function(quintaro_add_qtest_run name program)
+    cmake_parse_arguments(QT "" "TIMEOUT" "LABELS;ENV" ${ARGN})
+    add_test(NAME ${name} COMMAND ${program})
+    if(NOT QT_TIMEOUT)
+        set(QT_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUINTARO_DATA_DIR=${QUINTARO_RUNTIME_DIR};${QT_ENV}"
+        TIMEOUT ${QT_TIMEOUT}
+        LABELS "${QT_LABELS}")
+endfunction()

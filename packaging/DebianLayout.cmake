@@ -13,13 +13,6 @@ if(NOT left)
     file(REMOVE_RECURSE "${staged}/bin")
 endif()
 
-# What lintian is told about the package, with the reasons, in the package alone.
-file(READ "${CPACK_QUINTARO_SOURCE_DIR}/packaging/lintian-overrides" overrides)
-file(MAKE_DIRECTORY "${staged}/share/lintian/overrides")
-file(WRITE "${staged}/share/lintian/overrides/quintaro" "${overrides}")
-file(CHMOD "${staged}/share/lintian/overrides/quintaro"
-     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-
 # Stripped as Debian strips: the compiler's version notes go too.
 if(CPACK_QUINTARO_STRIP)
     file(GLOB_RECURSE staged_files LIST_DIRECTORIES false "${staged}/*")

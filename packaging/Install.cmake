@@ -1,11 +1,12 @@
-# Install rules of the program, included from src/app. The game reads and writes
-# everything in its current directory, so on Unix the installed bin/quintaro is a
-# launcher (src/app/launcher) that starts the real program in a per-user data folder;
-# the program itself lives in libexec/quintaro, its pictures and cues in share/quintaro.
+# Install rules of the program, included from src/app. The game keeps its roster in its
+# current directory, so on Unix the installed bin/quintaro is a launcher
+# (src/app/launcher) that starts the real program in a per-user data folder; the program
+# itself lives in libexec/quintaro, its pictures and cues in share/quintaro, where it
+# reads them unless its folder holds a file of the same name.
 include(GNUInstallDirs)
 
-# What the game needs in its folder, and what it uses when it is there (the faces at
-# twice the size, for screens that scale by more than 1).
+# What the game needs, and what it uses when it is there (the faces at twice the size,
+# for screens that scale by more than 1).
 set(QUINTARO_DATA_FILES face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp
     dice.wav ding.wav)
 set(QUINTARO_OPTIONAL_DATA_FILES face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp
@@ -30,24 +31,19 @@ set(game_dir "${CMAKE_INSTALL_LIBEXECDIR}/quintaro")
 set(data_dir "${CMAKE_INSTALL_DATADIR}/quintaro")
 install(TARGETS quintaro quintaro_failure_box RUNTIME DESTINATION "${game_dir}")
 
-# The launcher finds the program and the data relative to itself, so an installed tree
-# can be moved (or staged with DESTDIR, or unpacked from the package anywhere) as a whole.
+# The launcher finds the program, and the program its data, relative to itself, so an
+# installed tree can be moved (or staged with DESTDIR, or unpacked from the package
+# anywhere) as a whole.
 file(RELATIVE_PATH launcher_to_game "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro")
 file(RELATIVE_PATH launcher_to_box "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro-failure-box")
-file(RELATIVE_PATH launcher_to_data "${CMAKE_INSTALL_FULL_BINDIR}"
+file(RELATIVE_PATH game_to_data "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro"
      "${CMAKE_INSTALL_FULL_DATADIR}/quintaro")
-list(TRANSFORM QUINTARO_DATA_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE required_list)
-list(TRANSFORM QUINTARO_OPTIONAL_DATA_FILES REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE optional_list)
-list(JOIN required_list "," required_list)
-list(JOIN optional_list "," optional_list)
 target_compile_definitions(quintaro_launcher_program PRIVATE
     "QUINTARO_LAUNCHER_TO_GAME=\"${launcher_to_game}\""
-    "QUINTARO_LAUNCHER_TO_BOX=\"${launcher_to_box}\""
-    "QUINTARO_LAUNCHER_TO_DATA=\"${launcher_to_data}\""
-    "QUINTARO_REQUIRED_FILES=${required_list}"
-    "QUINTARO_OPTIONAL_FILES=${optional_list}")
+    "QUINTARO_LAUNCHER_TO_BOX=\"${launcher_to_box}\"")
+target_compile_definitions(quintaro PRIVATE "QUINTARO_GAME_TO_DATA=\"${game_to_data}\"")
 install(TARGETS quintaro_launcher_program RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 list(TRANSFORM QUINTARO_DATA_FILES PREPEND "${QUINTARO_RUNTIME_DIR}/" OUTPUT_VARIABLE data_paths)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Start the built game in play/, a folder of its own: the game reads its pictures and
-# sounds from, and keeps its roster in, the folder it is started in. Files missing
-# there are copied from the build first; files already there are kept, as the
-# installed launcher does with the player's data folder.
+# Start the built game in play/, a folder of its own, where it keeps its roster. The
+# game reads its pictures and sounds from beside itself (the build's bin folder), unless
+# play/ holds a file of the same name: put faces or sounds of your own there. Copies an
+# earlier version of this script made, still the same as the build's, are taken out, so
+# that they hide no later change.
 #
 #   scripts/play.sh BUILD_BIN_DIR      e.g. scripts/play.sh build/dev/bin
 set -euo pipefail
@@ -18,15 +19,11 @@ if [ ! -x "$bin/quintaro" ]; then
 fi
 play="$root/play"
 mkdir -p "$play"
-# The faces at twice the size are for screens that scale by more than 1; the game does
-# without them, so a build that lacks them is no failure.
 for f in face1.bmp face2.bmp face3.bmp face4.bmp face5.bmp face6.bmp dice.wav ding.wav \
     face1@2x.bmp face2@2x.bmp face3@2x.bmp face4@2x.bmp face5@2x.bmp face6@2x.bmp; do
-    case "$f" in *@2x.bmp) [ -e "$bin/$f" ] || continue ;; esac
-    if [ ! -e "$play/$f" ]; then
-        # Under a scratch name first, so an interrupted copy never passes for the file.
-        cp "$bin/$f" "$play/.$f.part"
-        mv -f "$play/.$f.part" "$play/$f"
+    if [ -f "$play/$f" ] && [ ! -L "$play/$f" ] && [ -f "$bin/$f" ] &&
+        cmp -s "$play/$f" "$bin/$f"; then
+        rm -f "$play/$f"
     fi
 done
 cd "$play"

@@ -14,7 +14,8 @@
 #    has only the size, place and background; it shows no text and so never loads a
 #    font. RUNS rounds (default 31), each program once a round in a rotating order,
 #    after one unmeasured run each; printed are the medians and the medians of the
-#    ratios within a round, against the goals of 1.1x the floor.
+#    ratios within a round, against the goal of 1.1x the floor (QUINTARO_BENCH_GOAL
+#    sets another).
 # 2. The game's start-up with 0, 10^4, 10^5 and 10^6 records in PlayRec.inf, each size
 #    in alternation with the empty roster, and the extra cost of each size over it. The
 #    goal: the extra cost at 10^6 at most 15x that at 10^5 (linear is 10x). Five rounds
@@ -22,7 +23,10 @@
 #    that shows no frame within the cap (QUINTARO_BENCH_CAP seconds, default 120) is
 #    killed and shown as "> cap".
 #
-# Environment: QUINTARO_BENCH_SIZES (default "10000 100000 1000000"; empty skips the
+# Environment: QUINTARO_BENCH_BASELINE_DIR (the folder of another build of the game, with
+# its pictures and cues: it is measured in the same rounds, in the same rotation, and
+# shown beside the game with its own ratios, so that two builds are compared under the
+# same load), QUINTARO_BENCH_SIZES (default "10000 100000 1000000"; empty skips the
 # second table), QUINTARO_BENCH_DISPLAY (an X display number to use instead of the
 # first free one), QUINTARO_BENCH_GAME_DIR (the folder of the game and its pictures and
 # cues, to measure another build of the game against the same reference windows).
@@ -33,6 +37,7 @@ set -euo pipefail
 
 build=${1:?usage: startup.sh BUILD_DIR [RUNS]}
 runs=${2:-31}
+goal=${QUINTARO_BENCH_GOAL:-1.1}
 bin=$(cd "$build" && pwd)/bin
 game_bin=$(cd "${QUINTARO_BENCH_GAME_DIR:-$bin}" && pwd)
 probe="$bin/quintaro_startup_probe"
@@ -45,7 +50,9 @@ for tool in Xvfb dbus-run-session; do
         exit 0
     fi
 done
-for p in "$game_bin/quintaro" "$bin/quintaro_bare_window" "$bin/quintaro_floor_window" "$probe" \
+base_bin=
+[ -z "${QUINTARO_BENCH_BASELINE_DIR:-}" ] || base_bin=$(cd "$QUINTARO_BENCH_BASELINE_DIR" && pwd)
+for p in ${base_bin:+"$base_bin/quintaro"} "$game_bin/quintaro" "$bin/quintaro_bare_window" "$bin/quintaro_floor_window" "$probe" \
     "$bin/quintaro_roster_file"; do
     [ -x "$p" ] || { echo "missing $p: build the target bench_startup_programs" >&2; exit 2; }
 done
@@ -67,12 +74,17 @@ trap cleanup EXIT
 
 # The game plays in a folder of its own with all its pictures and cues, as it does for
 # a player; the reference windows run in an empty one.
-mkdir "$work/game" "$work/empty" "$work/runtime" "$work/roster"
+mkdir "$work/game" "$work/base" "$work/empty" "$work/runtime" "$work/roster"
 chmod 700 "$work/runtime"
 for f in "$game_bin"/face*.bmp "$game_bin"/*.wav; do
     cp "$f" "$work/game/"
     cp "$f" "$work/roster/"
 done
+if [ -n "$base_bin" ]; then
+    for f in "$base_bin"/face*.bmp "$base_bin"/*.wav; do
+        cp "$f" "$work/base/"
+    done
+fi
 
 # Xvfb writes the display number once it accepts clients. It must not reset when the
 # last client leaves, as it does between two runs: a run starting during the reset
@@ -110,6 +122,7 @@ measure() {
 game() { measure "$1" Quintaro "$2" "$game_bin/quintaro"; }
 floor() { measure "$1" "Floor window" "$work/empty" "$bin/quintaro_floor_window"; }
 bare() { measure "$1" "Bare window" "$work/empty" "$bin/quintaro_bare_window"; }
+base() { measure "$1" Quintaro "$work/base" "$base_bin/quintaro"; }
 
 # median FILE COLUMN: the median of a column of numbers. A frame that never came ("-")
 # counts as 1e18, above every other.
@@ -127,15 +140,29 @@ ratio_median() {
 }
 
 # 1. The first frame, against the floor and the bare window.
-game "$work/warm.txt" "$work/game"
-floor "$work/warm.txt"
-bare "$work/warm.txt"
-for round in $(seq "$runs"); do
-    case $((round % 3)) in
-    0) game "$work/game.txt" "$work/game"; floor "$work/floor.txt"; bare "$work/bare.txt" ;;
-    1) floor "$work/floor.txt"; bare "$work/bare.txt"; game "$work/game.txt" "$work/game" ;;
-    2) bare "$work/bare.txt"; game "$work/game.txt" "$work/game"; floor "$work/floor.txt" ;;
+# one NAME: one run of the program of that name into its file.
+one() {
+    case $1 in
+    game) game "$work/game.txt" "$work/game" ;;
+    base) base "$work/base.txt" ;;
+    *) "$1" "$work/$1.txt" ;;
     esac
+}
+programs=(game floor bare)
+[ -z "$base_bin" ] || programs+=(base)
+count=${#programs[@]}
+for p in "${programs[@]}"; do
+    case $p in
+    game) game "$work/warm.txt" "$work/game" ;;
+    base) base "$work/warm.txt" ;;
+    *) "$p" "$work/warm.txt" ;;
+    esac
+done
+for round in $(seq "$runs"); do
+    # Each round starts with another program, so none always runs first or last.
+    for ((i = 0; i < count; ++i)); do
+        one "${programs[$(((round + i) % count))]}"
+    done
 done
 
 {
@@ -146,10 +173,22 @@ done
         echo "ratio$col $(ratio_median "$work/game.txt" "$work/floor.txt" "$col")" \
             "$(ratio_median "$work/game.txt" "$work/bare.txt" "$col")"
     done
-} | awk -v n="$runs" '
-    $1 == "game" || $1 == "floor" || $1 == "bare" { ms[$1] = $2; kb[$1] = $3; map[$1] = $4 }
+    if [ -n "$base_bin" ]; then
+        echo "base $(median "$work/base.txt" 1) $(median "$work/base.txt" 2) $(median "$work/base.txt" 3)"
+        for col in 1 2; do
+            echo "bratio$col $(ratio_median "$work/base.txt" "$work/floor.txt" "$col")" \
+                "$(ratio_median "$work/base.txt" "$work/bare.txt" "$col")" \
+                "$(ratio_median "$work/game.txt" "$work/base.txt" "$col")"
+        done
+    fi
+} | awk -v n="$runs" -v goal="$goal" '
+    $1 == "game" || $1 == "floor" || $1 == "bare" || $1 == "base" {
+        ms[$1] = $2; kb[$1] = $3; map[$1] = $4
+    }
     $1 == "ratio1" { tf = $2; tb = $3 }
     $1 == "ratio2" { mf = $2; mb = $3 }
+    $1 == "bratio1" { btf = $2; btb = $3; tg = $4 }
+    $1 == "bratio2" { bmf = $2; bmb = $3; mg = $4 }
     END {
         printf "First full frame: %d rounds, medians\n", n
         printf "%-14s %14s %12s %14s\n", "", "first frame ms", "mapped ms", "peak RSS kB"
@@ -157,10 +196,18 @@ done
         printf "%-14s %14.1f %12.1f %14d\n", "floor window", ms["floor"], map["floor"], kb["floor"]
         printf "%-14s %14.1f %12.1f %14d\n", "bare window", ms["bare"], map["bare"], kb["bare"]
         printf "%-14s %14s %12s %14s\n", "ratio", "game/floor", "game/bare", "goal"
-        printf "%-14s %14.2f %12.2f %14s\n", "first frame", tf, tb,
-            (tf <= 1.1 ? "1.10 met" : "1.10 missed")
-        printf "%-14s %14.2f %12.2f %14s\n", "peak memory", mf, mb,
-            (mf <= 1.1 ? "1.10 met" : "1.10 missed")
+        printf "%-14s %14.3f %12.3f %14s\n", "first frame", tf, tb,
+            sprintf("%.2f %s", goal, tf <= goal ? "met" : "missed")
+        printf "%-14s %14.3f %12.3f %14s\n", "peak memory", mf, mb,
+            sprintf("%.2f %s", goal, mf <= goal ? "met" : "missed")
+        if ("base" in ms) {
+            printf "baseline build (the same rounds)\n"
+            printf "%-14s %14.1f %12.1f %14d\n", "baseline game", ms["base"], map["base"],
+                kb["base"]
+            printf "%-14s %14s %12s %14s\n", "ratio", "base/floor", "base/bare", "game/base"
+            printf "%-14s %14.3f %12.3f %14.3f\n", "first frame", btf, btb, tg
+            printf "%-14s %14.3f %12.3f %14.3f\n", "peak memory", bmf, bmb, mg
+        }
     }'
 
 # 2. The game's start-up by roster size, each size alternating with the empty roster.

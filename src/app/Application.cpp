@@ -9,13 +9,28 @@
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "SingleGame.h"
+#include "WindowFont.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #if defined(_MSC_VER)
 #include <intrin.h>
@@ -58,18 +73,147 @@ Q_NEVER_INLINE bool StartUnits(std::uintptr_t &where) {
     }
 }
 
+// Hands the windows their icon once the main window's first frame is out: giving it to
+// the window system means decoding all its pictures, which the first frame does not
+// need. Until then the main window carries none of its own.
+class TIconAfterFirstFrame : public QObject {
+public:
+    explicit TIconAfterFirstFrame(QWidget &window) : QObject(&window), Window(&window) {
+        window.setWindowIcon(QIcon());
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == Window && event->type() == QEvent::Paint) {
+            Window->removeEventFilter(this);
+            // After this paint and its flush, not inside them.
+            QTimer::singleShot(0, this, [this] {
+                QGuiApplication::setWindowIcon(AppIcon::Icon());
+                if (Window)
+                    Window->setWindowIcon(AppIcon::Icon());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> Window;
+};
+
 void StopUnits() {
     PlayerFormFinalize();
     FaceBitmaps::Free();
 }
 
+constexpr char kUsage[] =
+    "Usage: quintaro [--help | --version]\n"
+    "A dice game for players who share one computer.\n"
+    "\n"
+    "The game keeps its roster of players and high scores, PlayRec.inf, in the folder\n"
+    "it is started in. It reads its pictures and sounds from that folder when they are\n"
+    "there, and otherwise from its installation. A start in a folder where a game is\n"
+    "running brings that game to the front.\n"
+    "\n"
+    "  -h, --help     show this help and end\n"
+    "      --version  show the version and end\n";
+
+// --help and --version are answered before anything else, without a display. Every
+// other argument is the toolkit's. True when the program is to end with 0.
+bool AnsweredCommandLine(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("quintaro " QUINTARO_VERSION "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The toolkit ends the process with an abort when it cannot reach a display, after
+// several lines meant for its own developers. While the application object is made,
+// its messages are held back; its fatal one becomes one line for the player and a
+// plain exit. The messages held back are let through once the object is made.
+struct THeldMessage {
+    QtMsgType Type;
+    QByteArray Category;
+    QString Text;
+};
+std::vector<THeldMessage> HeldMessages;
+std::string NoDisplayLine;
+int NoDisplayExitCode = 1;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", NoDisplayLine.c_str());
+        std::fflush(stderr);
+        std::_Exit(NoDisplayExitCode);
+    }
+    HeldMessages.push_back({type, QByteArray(context.category), text});
+}
+
+std::string NoDisplayText() {
+    const QByteArray x11 = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (x11.isEmpty() && wayland.isEmpty()) {
+        return "quintaro: no display to show the game on (neither DISPLAY nor WAYLAND_DISPLAY "
+               "is set)";
+    }
+    std::string names;
+    if (!x11.isEmpty()) {
+        names = "DISPLAY=" + x11.toStdString();
+    }
+    if (!wayland.isEmpty()) {
+        names += (names.empty() ? "" : ", ") + ("WAYLAND_DISPLAY=" + wayland.toStdString());
+    }
+    return "quintaro: cannot open the display to show the game on (" + names + ")";
+}
+
+// Makes the application object; without a display, prints `line` and ends the process
+// with `exitCode`.
+template <typename TApp>
+std::unique_ptr<TApp> MakeApplication(int &argc, char **argv, std::string line, int exitCode) {
+    NoDisplayLine = std::move(line);
+    NoDisplayExitCode = exitCode;
+    HeldMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
+    auto app = std::make_unique<TApp>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const THeldMessage &m : std::exchange(HeldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         m.Category.isEmpty() ? nullptr : m.Category.constData());
+        qt_message_output(m.Type, context, m.Text);
+    }
+    return app;
+}
+
+// Brings the game to the front for a start in its folder: the main window, and over it
+// the dialog or message box that is open, if any.
+void BringGameToFront() {
+    if (frmNuboMain && frmNuboMain->isVisible()) {
+        frmNuboMain->setWindowState((frmNuboMain->windowState() & ~Qt::WindowMinimized) |
+                                    Qt::WindowActive);
+        frmNuboMain->raise();
+        frmNuboMain->activateWindow();
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 // The last-resort box of a failed start-up: no window of the game exists yet, and the
 // error's own message is not shown. A message box needs an application object, so one
-// is made for this box alone.
+// is made for this box alone; without a display the text goes to stderr.
 int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
-    QApplication app(argc, argv);
     const QString text = QString::asprintf("Runtime error %d at %08X", RuntimeErrorExitCode,
                                            static_cast<unsigned>(where & 0xFFFFFFFFu));
+    const auto app =
+        MakeApplication<QApplication>(argc, argv, text.toStdString(), RuntimeErrorExitCode);
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok, nullptr,
                     DialogLook::kFixedDialogFlags);
     box.setTextFormat(Qt::PlainText);
@@ -80,18 +224,47 @@ int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
 } // namespace
 
 int RunQuintaro(int argc, char **argv) {
+    if (AnsweredCommandLine(argc, argv)) {
+        return 0;
+    }
     std::uintptr_t where = 0;
     if (!StartUnits(where)) {
         return ShowRuntimeError(argc, argv, where);
     }
 
-    TQuintaroApplication app(argc, argv);
+    const auto app = MakeApplication<TQuintaroApplication>(argc, argv, NoDisplayText(), 1);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUINTARO_VERSION));
     // The window class on X11 is the executable's name; the desktop entry of this name
     // gives the windows their icon on Wayland. The error box's caption comes from
     // ErrorBox::ApplicationTitle.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUINTARO_APP_ID));
-    QGuiApplication::setWindowIcon(AppIcon::Icon());
+    // Every control gets the main window's font, the one face the first frame loads.
+    QApplication::setFont(WindowFont());
+
+    // Before the roster is touched: a game already running in this folder keeps it.
+    TSingleGame single;
+    switch (single.Claim(BringGameToFront)) {
+    case TSingleGame::Claimed:
+    case TSingleGame::Unguarded:
+        break;
+    case TSingleGame::RaisedOther:
+        FaceBitmaps::Free();
+        return 0;
+    case TSingleGame::OtherUnheard: {
+        // A lock of another computer (a home shared over the network) is never taken
+        // over, since its game cannot be seen from here: the player is told how to
+        // free the folder.
+        const QString message =
+            QStringLiteral("A game is running in the folder %1, but it does not answer, so "
+                           "this start ends. If no game of Quintaro is running on this or "
+                           "another computer, delete the file %2 in that folder")
+                .arg(QDir::toNativeSeparators(QDir::currentPath()), TSingleGame::LockName());
+        std::fprintf(stderr, "quintaro: %s.\n", message.toLocal8Bit().constData());
+        ErrorBox::Show(message);
+        FaceBitmaps::Free();
+        return 1;
+    }
+    }
 
     // The dialogs are made after the main window, the player dialog first: its creation
     // handler makes PlayRec.inf when it is missing, and the high-score dialog reads that
@@ -103,8 +276,10 @@ int RunQuintaro(int argc, char **argv) {
     frmPlayerScores = new TfrmPlayerScores(frmNuboMain);
     frmNuboMain->SetDialogs(frmPlayerEntry, frmAboutQuintaro, frmPlayerScores);
 
+    new TIconAfterFirstFrame(*frmNuboMain);
     frmNuboMain->show();
     QApplication::exec();
+    single.StopListening();
 
     // The last window made goes first; the main window, last, destroys the dice and the
     // cards while SelectedPlayers still names the players of the game.

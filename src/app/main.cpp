@@ -1,6 +1,21 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Application.h"
+#include "DataFiles.h"
+
+#include <QDir>
+#include <QStringList>
 
 int main(int argc, char **argv) {
+    // The shipped pictures and sounds: beside the program in the build tree and on
+    // Windows, in share/quintaro when installed on Unix. Set here, not in RunQuintaro, so
+    // that the tests that run the start-up in their own process read only their folder.
+    const QString here = DataFiles::ProgramFolder();
+    if (!here.isEmpty()) {
+        QStringList shipped = {here};
+#ifdef QUINTARO_GAME_TO_DATA
+        shipped << QDir(here).filePath(QStringLiteral(QUINTARO_GAME_TO_DATA));
+#endif
+        DataFiles::SetShippedFolders(shipped);
+    }
     return RunQuintaro(argc, argv);
 }

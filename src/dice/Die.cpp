@@ -1,18 +1,25 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Die.h"
 
+#include "DataFiles.h"
 #include "FocusMarks.h"
 #include "Random.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <array>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,6 +31,17 @@ constexpr int kFocusInset = 1;
 
 std::array<QImage, 6> Faces;
 std::array<QImage, 6> Faces2x;
+// Which larger faces have been looked for since the last Load.
+std::array<bool, 6> Tried2x{};
+// The folder each face was read from, as a prefix of its name: empty for the current one.
+// A face's larger picture is taken from the same folder, so that a player's own face is
+// not shown as the shipped one on a HiDPI screen.
+std::array<QString, 6> Folders;
+
+// The name of face k's file, or of its picture at twice the size.
+QString FaceName(int k, bool large) {
+    return QStringLiteral("face%1%2.bmp").arg(k).arg(large ? QStringLiteral("@2x") : QString());
+}
 
 std::uint32_t Le(const QByteArray &data, int at, int bytes) {
     std::uint32_t v = 0;
@@ -69,6 +87,43 @@ bool PixelsComplete(const QByteArray &data) {
     return rows == 0 || rowBytes <= available / rows;
 }
 
+// The plain kind of bitmap every face is stored as (the basic header, 24 bits a pixel,
+// uncompressed), read straight into an image: the general reader takes several times as
+// long over it, on the way to the first frame. A null image for any other kind. The
+// data is known to hold all its rows (PixelsComplete).
+QImage ReadPlainBitmap(const QByteArray &data) {
+    constexpr int kFileHeader = 14;
+    constexpr int kInfoHeader = 40;
+    constexpr std::int64_t kMaxSide = 1 << 15;
+    if (data.size() < kFileHeader + kInfoHeader || !data.startsWith("BM"))
+        return QImage();
+    const std::uint32_t offBits = Le(data, 10, 4);
+    const auto width = static_cast<std::int32_t>(Le(data, 18, 4));
+    const auto height = static_cast<std::int32_t>(Le(data, 22, 4));
+    if (Le(data, kFileHeader, 4) != kInfoHeader || Le(data, 26, 2) != 1 || Le(data, 28, 2) != 24 ||
+        Le(data, 30, 4) != 0 || offBits < kFileHeader + kInfoHeader || width <= 0 ||
+        width > kMaxSide || height == 0 || height < -kMaxSide || height > kMaxSide)
+        return QImage();
+    const int rows = height < 0 ? -height : height;
+    const std::int64_t rowBytes = (std::int64_t(width) * 24 + 31) / 32 * 4;
+    if (std::int64_t(offBits) + rowBytes * rows > data.size())
+        return QImage();
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    const auto *pixels = reinterpret_cast<const std::uint8_t *>(data.constData()) + offBits;
+    for (int y = 0; y < rows; ++y) {
+        // Rows are stored from the bottom up, or from the top down with a negative height.
+        const std::uint8_t *in = pixels + rowBytes * (height < 0 ? y : rows - 1 - y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 3)
+            out[x] = qRgb(in[2], in[1], in[0]);
+    }
+    image.setDotsPerMeterX(static_cast<std::int32_t>(Le(data, 38, 4)));
+    image.setDotsPerMeterY(static_cast<std::int32_t>(Le(data, 42, 4)));
+    return image;
+}
+
 // Reads one Windows bitmap, whatever its content looks like; a null image with the reason
 // when it is no valid one.
 QImage ReadBitmap(const QString &name, QString *why) {
@@ -83,17 +138,105 @@ QImage ReadBitmap(const QString &name, QString *why) {
         *why = name + QStringLiteral(" is not a valid bitmap: its pixel data is cut short");
         return QImage();
     }
+    if (QImage plain = ReadPlainBitmap(data); !plain.isNull())
+        return plain;
     QBuffer buffer;
     buffer.setData(data);
     QImageReader reader(&buffer, "bmp");
+    // Read as a bitmap and nothing else: no image-format plug-in is asked, or even
+    // loaded, to look at the content first.
     reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
     QImage image = reader.read();
     if (image.isNull())
         *why = name + QStringLiteral(" is not a valid bitmap: ") + reader.errorString();
     return image;
 }
 
+// The face on the button as the screen needs it: on one device pixel a point the small
+// face as it is; on more the larger face, scaled smoothly to the device pixels the face
+// covers (down at one and a quarter or one and a half, not at all at twice), and the
+// small one only when there is no larger one.
+class TFaceIconEngine : public QIconEngine {
+public:
+    explicit TFaceIconEngine(std::shared_ptr<TFacePictures> pictures)
+        : Pictures(std::move(pictures)) {}
+
+    QIconEngine *clone() const override { return new TFaceIconEngine(Pictures); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+        return Pictures->Small.size().boundedTo(size);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {Pictures->Small.size()};
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // size is in device pixels: the icon's size times scale.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const QImage &small = Pictures->Small;
+        if (small.isNull() || size.isEmpty())
+            return QPixmap();
+        const QImage &large = scale > 1.0 ? Pictures->Large2x() : Pictures->Large;
+        const QImage &source = scale > 1.0 && !large.isNull() ? large : small;
+        // No wider than the face asked for, in the face's own proportions.
+        const QSize target = (small.size() * scale).boundedTo(size);
+        if (Cached.isNull() || CachedSize != target || CachedScale != scale || CachedMode != mode ||
+            CachedFrom != source.cacheKey()) {
+            QImage picture = source.size() == target ? source
+                                                     : source.scaled(target, Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation);
+            picture.setDevicePixelRatio(1.0);
+            QPixmap made = QPixmap::fromImage(picture);
+            if (mode == QIcon::Disabled) {
+                QStyleOption option;
+                option.palette = QGuiApplication::palette();
+                made = QApplication::style()->generatedIconPixmap(mode, made, &option);
+            }
+            Cached = made;
+            CachedSize = target;
+            CachedScale = scale;
+            CachedMode = mode;
+            CachedFrom = source.cacheKey();
+        }
+        QPixmap result = Cached;
+        result.setDevicePixelRatio(scale);
+        return result;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QPixmap picture = scaledPixmap(rect.size() * ratio, mode, state, ratio);
+        const QSizeF shown = QSizeF(picture.size()) / ratio;
+        painter->drawPixmap(QRectF(QPointF(rect.x() + (rect.width() - shown.width()) / 2,
+                                           rect.y() + (rect.height() - shown.height()) / 2),
+                                   shown),
+                            picture, QRectF(picture.rect()));
+    }
+
+private:
+    std::shared_ptr<TFacePictures> Pictures;
+    QPixmap Cached;
+    QSize CachedSize;
+    qreal CachedScale = 0;
+    QIcon::Mode CachedMode = QIcon::Normal;
+    qint64 CachedFrom = 0;
+};
+
 } // namespace
+
+const QImage &TFacePictures::Large2x() {
+    if (!TriedLarge) {
+        TriedLarge = true;
+        Large = TDie::GlyphOf(FaceBitmaps::Face2x(Face));
+    }
+    return Large;
+}
 
 TDie::TDie(int left, int top, QWidget *parent) : QPushButton(parent), HomeLeft(left) {
     setGeometry(left, top, kDieSize, kDieSize);
@@ -125,16 +268,26 @@ QImage TDie::GlyphOf(const QImage &face) {
 }
 
 void TDie::SetGlyph(int k) {
-    Glyph = GlyphOf(FaceBitmaps::Face(k));
-    Glyph2x = GlyphOf(FaceBitmaps::Face2x(k));
-    // The icon holds both pictures; on a screen of two device pixels a point it takes the
-    // larger one and draws it 1:1, elsewhere the smaller one, scaling only when the screen
-    // needs a size it does not have.
-    QIcon icon(QPixmap::fromImage(Glyph));
-    if (!Glyph2x.isNull())
-        icon.addPixmap(QPixmap::fromImage(Glyph2x));
-    setIconSize(Glyph.size());
-    setIcon(icon);
+    auto pictures = std::make_shared<TFacePictures>();
+    pictures->Face = k;
+    pictures->Small = GlyphOf(FaceBitmaps::Face(k));
+    Pictures = pictures;
+    // Where the die stands on a HiDPI screen now, it takes its copy of the larger face at
+    // once; elsewhere the larger face is not even read until a screen needs it.
+    if (devicePixelRatio() > 1.0)
+        pictures->Large2x();
+    setIconSize(pictures->Small.size());
+    setIcon(QIcon(new TFaceIconEngine(pictures)));
+}
+
+const QImage &TDie::GetGlyph() const {
+    static const QImage none;
+    return Pictures ? Pictures->Small : none;
+}
+
+const QImage &TDie::GetGlyph2x() const {
+    static const QImage none;
+    return Pictures ? Pictures->Large : none;
 }
 
 void TDie::paintEvent(QPaintEvent *event) {
@@ -191,26 +344,20 @@ void TDie::Toggle() {
 namespace FaceBitmaps {
 
 void Load() {
+    Free();
+    // A face of the current folder comes first, else the shipped one.
     for (int k = 1; k <= 6; ++k) {
-        // No folder in the name: the faces are looked for in the current directory.
         QString why;
-        QImage face = ReadBitmap(QStringLiteral("face%1.bmp").arg(k), &why);
+        const QString name = FaceName(k, false);
+        const QString path = DataFiles::Path(name);
+        Folders[k - 1] = path.left(path.size() - name.size());
+        QImage face = ReadBitmap(path, &why);
         if (face.isNull())
             throw EFaceLoadError(why.toStdString());
         Faces[k - 1] = std::move(face);
     }
-    // The larger faces are a nicety for HiDPI screens: one that is missing, damaged or not
-    // exactly twice its face's size is left out, and the die then scales the small one.
-    // They are read only after all six faces, so a failed start-up opens none of them.
-    for (int k = 1; k <= 6; ++k) {
-        QString why;
-        QImage face = ReadBitmap(QStringLiteral("face%1@2x.bmp").arg(k), &why);
-        if (face.size() == Faces[k - 1].size() * 2) {
-            // Two device pixels a point, as Qt marks a picture named @2x.
-            face.setDevicePixelRatio(2.0);
-            Faces2x[k - 1] = std::move(face);
-        }
-    }
+    // The larger faces are read only where a screen needs them (Face2x), not here: at one
+    // device pixel a point they would be most of the bytes read and never shown.
 }
 
 void Free() {
@@ -218,6 +365,7 @@ void Free() {
         face = QImage();
     for (QImage &face : Faces2x)
         face = QImage();
+    Tried2x.fill(false);
 }
 
 const QImage &Face(int k) {
@@ -229,6 +377,18 @@ const QImage &Face(int k) {
 const QImage &Face2x(int k) {
     if (k < 1 || k > 6)
         throw std::out_of_range("face number out of range");
+    // Read once, at the first need; a file that is missing, damaged or not exactly twice
+    // its face's size is left out, and the die then scales the small face.
+    if (!Tried2x[k - 1] && !Faces[k - 1].isNull()) {
+        Tried2x[k - 1] = true;
+        QString why;
+        QImage face = ReadBitmap(Folders[k - 1] + FaceName(k, true), &why);
+        if (face.size() == Faces[k - 1].size() * 2) {
+            // Two device pixels a point, as Qt marks a picture named @2x.
+            face.setDevicePixelRatio(2.0);
+            Faces2x[k - 1] = std::move(face);
+        }
+    }
     return Faces2x[k - 1];
 }
 

@@ -5,11 +5,22 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 // Where a die stands: not on show, in the Rolled column, or 100 pixels to the right in
 // the Saved column.
 enum TDieState : std::uint8_t { dsHidden = 0, dsRolled = 1, dsSaved = 2 };
+
+// The pictures of the face a die shows, shared by the die and its button's icon.
+struct TFacePictures {
+    int Face = 0;
+    QImage Small;
+    // The larger picture, taken at the first need; null when there is none.
+    QImage Large;
+    bool TriedLarge = false;
+    const QImage &Large2x();
+};
 
 // One of the five dice: a 55 x 55 push button without text that shows its face picture
 // and moves between the Rolled column (left L) and the Saved column (L + 100) when
@@ -31,10 +42,11 @@ public:
     std::int32_t GetValue() const { return Value; }
     TDieState GetState() const { return State; }
     // The picture on show: the die's own copy, with the bottom-left colour transparent.
-    const QImage &GetGlyph() const { return Glyph; }
-    // The same at twice the size for HiDPI screens, made the same way; null when the
-    // larger face is not there.
-    const QImage &GetGlyph2x() const { return Glyph2x; }
+    const QImage &GetGlyph() const;
+    // The same at twice the size for HiDPI screens, made the same way. The die takes it
+    // when it is rolled on a screen of more than one device pixel a point, or when it is
+    // first drawn on one; null before that and when the larger face is not there.
+    const QImage &GetGlyph2x() const;
 
     // A face picture as a button shows it: every pixel of the colour of its bottom-left
     // pixel becomes transparent.
@@ -51,13 +63,13 @@ private:
     TDieState State = dsHidden;
     std::int32_t Value = 0;
     int HomeLeft;
-    QImage Glyph;
-    QImage Glyph2x;
+    std::shared_ptr<TFacePictures> Pictures;
 };
 
-// The six face pictures, face1.bmp to face6.bmp from the current directory, loaded once
+// The six face pictures, face1.bmp to face6.bmp as DataFiles::Path finds them, loaded once
 // at start-up before any window exists and freed after the last window is gone; beside
-// them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are.
+// them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are,
+// each read when a HiDPI screen first needs it.
 class EFaceLoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -66,13 +78,13 @@ public:
 namespace FaceBitmaps {
 // Loads face 1 to 6 in order; throws EFaceLoadError at the first missing or invalid
 // file, after which the later files are never opened. A bitmap whose pixel data is cut
-// short is invalid. Then loads the six larger faces, leaving out any that is missing,
-// invalid or not twice its face's size.
+// short is invalid. The larger faces are not read here.
 void Load();
 // Frees whatever was loaded (also after a failed Load).
 void Free();
 // Picture of face k, 1 to 6; only valid between Load and Free.
 const QImage &Face(int k);
-// Picture of face k at twice the size, or a null image when there is none.
+// Picture of face k at twice the size, read from its file at the first call after Load;
+// a null image when it is missing, invalid or not twice its face's size.
 const QImage &Face2x(int k);
 } // namespace FaceBitmaps

@@ -3,7 +3,12 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QList>
+#include <QPainter>
 #include <QString>
+
+#include <optional>
 
 namespace AppIcon {
 namespace {
@@ -18,20 +23,57 @@ QString PictureName(int size) {
     return QStringLiteral(":/quintaro/icon%1.png").arg(size);
 }
 
+// The icon's pictures are decoded when something first asks for one of them, not when
+// the icon is made: a window holds its icon long before the window system wants it.
+class TLazyIconEngine : public QIconEngine {
+public:
+    TLazyIconEngine() {
+        for (int size : kSizes) {
+            if (QFile::exists(PictureName(size)))
+                Sizes << QSize(size, size);
+        }
+    }
+
+    QIconEngine *clone() const override { return new TLazyIconEngine(*this); }
+    bool isNull() override { return Sizes.isEmpty(); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return Sizes; }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return Made().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return Made().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return Made().pixmap(size / scale, scale, mode, state);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    const QIcon &Made() {
+        if (!Pictures) {
+            QIcon made;
+            for (const QSize &size : Sizes)
+                made.addFile(PictureName(size.width()), size);
+            Pictures = made;
+        }
+        return *Pictures;
+    }
+
+    QList<QSize> Sizes;
+    std::optional<QIcon> Pictures;
+};
+
 } // namespace
 
 // A build without the generated pictures still runs; its windows then carry no icon.
-// The pictures are decoded once and shared by every window that asks.
+// One icon is shared by every window that asks, so its pictures are decoded once.
 QIcon Icon() {
-    static const QIcon icon = [] {
-        QIcon made;
-        for (int size : kSizes) {
-            const QString name = PictureName(size);
-            if (QFile::exists(name))
-                made.addFile(name, QSize(size, size));
-        }
-        return made;
-    }();
+    static const QIcon icon(new TLazyIconEngine);
     return icon;
 }
 

@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Colours.h"
 
+#include <QHash>
 #include <QWidget>
 
 namespace Colours {
@@ -22,6 +23,12 @@ bool IsTextRole(QPalette::ColorRole role) {
 } // namespace
 
 QPalette Palette(const QColor &background) {
+    // Made once a background: a palette is some sixty colours to set, and the windows
+    // ask for the same few backgrounds over and over while they are built.
+    static QHash<QRgb, QPalette> made;
+    if (const auto found = made.constFind(background.rgba()); found != made.constEnd()) {
+        return *found;
+    }
     QPalette pal;
     const auto set = [&pal](QPalette::ColorRole role, const QColor &colour) {
         for (QPalette::ColorGroup group :
@@ -52,6 +59,7 @@ QPalette Palette(const QColor &background) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         pal.setColor(QPalette::Disabled, role, kGrayText);
     }
+    made.insert(background.rgba(), pal);
     return pal;
 }
 

@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "SoundCues.h"
 
+#include "DataFiles.h"
 #include "ErrorBox.h"
 
 #include <QAction>
@@ -15,9 +16,9 @@ TSoundCues::TSoundCues(QObject *parent)
 QString CueFileName(TCue cue) {
     switch (cue) {
     case TCue::Roll:
-        return QStringLiteral("dice.wav");
+        return DataFiles::Path(QStringLiteral("dice.wav"));
     case TCue::Score:
-        return QStringLiteral("ding.wav");
+        return DataFiles::Path(QStringLiteral("ding.wav"));
     }
     return QString();
 }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QtMath>
 
 #include <stdexcept>
 
@@ -22,27 +23,28 @@ namespace {
 constexpr int kFocusWidth = 2;
 
 // Columns 0 and 1 look like the fixed cells of a classic string grid: button face
-// with a raised edge, never highlighted, since they can never be selected.
+// with a raised edge, never highlighted, since they can never be selected. The edges
+// and the grid lines are drawn by the grid itself (TStringGrid::PaintLines), one
+// device pixel wide on every screen; a cell's face reaches under its grid line, so that
+// no strip of another colour shows between two cells where a point is not a whole
+// number of device pixels.
 class TFixedCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
+        const QRect under = option.rect.adjusted(0, 0, 1, 1);
         if (index.column() >= TStringGrid::kFixedCols) {
+            if (option.state & QStyle::State_Selected)
+                painter->fillRect(under, option.palette.brush(QPalette::Highlight));
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const QPalette &pal = option.palette;
         const QRect r = option.rect;
         painter->save();
-        painter->fillRect(r, pal.button());
-        painter->setPen(pal.color(QPalette::Light));
-        painter->drawLine(r.topLeft(), r.topRight());
-        painter->drawLine(r.topLeft(), r.bottomLeft());
-        painter->setPen(pal.color(QPalette::Dark));
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->fillRect(under, pal.button());
         painter->setFont(option.font);
         painter->setPen(pal.color(QPalette::ButtonText));
         painter->setClipRect(r.adjusted(1, 1, -1, -1));
@@ -54,6 +56,44 @@ public:
 
 constexpr int kActualCol = TStringGrid::kFixedCols;
 constexpr int kLastRow = TStringGrid::kRowCount - 1;
+
+// Fills the device pixel that holds the centre of each logical pixel of a line: one
+// device pixel across, whatever the scale, and at 1:1 exactly the logical pixel.
+class TDeviceLines {
+public:
+    explicit TDeviceLines(QPainter &painter) : Painter(painter) {
+        ToDevice = painter.deviceTransform();
+        painter.save();
+        painter.setWorldTransform(ToDevice.inverted());
+    }
+    ~TDeviceLines() { Painter.restore(); }
+
+    // The logical pixels (x, y0) to (x, y1), inclusive.
+    void Vertical(int x, int y0, int y1, const QColor &colour) {
+        const int dx = Centre(QPointF(x + 0.5, 0)).x();
+        const int top = Edge(QPointF(0, y0)).y(), bottom = Edge(QPointF(0, y1 + 1)).y();
+        Painter.fillRect(QRect(dx, top, 1, bottom - top), colour);
+    }
+    // The logical pixels (x0, y) to (x1, y), inclusive.
+    void Horizontal(int x0, int x1, int y, const QColor &colour) {
+        const int dy = Centre(QPointF(0, y + 0.5)).y();
+        const int left = Edge(QPointF(x0, 0)).x(), right = Edge(QPointF(x1 + 1, 0)).x();
+        Painter.fillRect(QRect(left, dy, right - left, 1), colour);
+    }
+
+private:
+    QPoint Centre(const QPointF &p) const {
+        const QPointF d = ToDevice.map(p);
+        return QPoint(qFloor(d.x()), qFloor(d.y()));
+    }
+    QPoint Edge(const QPointF &p) const {
+        const QPointF d = ToDevice.map(p);
+        return QPoint(qRound(d.x()), qRound(d.y()));
+    }
+
+    QPainter &Painter;
+    QTransform ToDevice;
+};
 
 void CheckCell(int col, int row) {
     if (col < 0 || col >= TStringGrid::kColCount || row < 0 || row >= TStringGrid::kRowCount) {
@@ -82,8 +122,11 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setTabKeyNavigation(false);
+    // The grid keeps its one-pixel gaps between the cells, but PaintLines draws the lines
+    // into them: the table's own pen is a logical pixel wide, which comes out one device
+    // pixel here and two there on a screen of one and a quarter device pixels a point.
     setShowGrid(true);
-    setGridStyle(Qt::SolidLine);
+    setGridStyle(Qt::NoPen);
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone); // long names are clipped at the cell's edge
     setCornerButtonEnabled(false);
@@ -341,8 +384,38 @@ void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &
 
 void TStringGrid::keyboardSearch(const QString &) {}
 
+void TStringGrid::PaintLines() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor grid = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const QColor light = palette().color(QPalette::Light);
+    const QColor dark = palette().color(QPalette::Dark);
+    QPainter painter(viewport());
+    TDeviceLines lines(painter);
+    const int right = columnViewportPosition(kColCount - 1) + columnWidth(kColCount - 1) - 1;
+    const int bottom = rowViewportPosition(kRowCount - 1) + rowHeight(kRowCount - 1) - 1;
+    for (int r = 0; r < kRowCount; ++r) {
+        const int top = rowViewportPosition(r);
+        const int last = top + rowHeight(r) - 1;
+        // The raised edge of the fixed cells: light above and left, dark below and right.
+        for (int c = 0; c < kFixedCols; ++c) {
+            const int left = columnViewportPosition(c);
+            const int end = left + columnWidth(c) - 2;
+            lines.Horizontal(left, end, top, light);
+            lines.Vertical(left, top, last - 1, light);
+            lines.Horizontal(left, end, last - 1, dark);
+            lines.Vertical(end, top, last - 1, dark);
+        }
+        lines.Horizontal(0, right, last, grid);
+    }
+    for (int c = 0; c < kColCount; ++c)
+        lines.Vertical(columnViewportPosition(c) + columnWidth(c) - 1, 0, bottom, grid);
+}
+
 void TStringGrid::paintEvent(QPaintEvent *event) {
     QTableWidget::paintEvent(event);
+    PaintLines();
     if (!hasFocus() || !currentIndex().isValid()) {
         return;
     }

@@ -53,6 +53,8 @@ public:
     void keyboardSearch(const QString &search) override;
 
 private:
+    // The grid lines and the fixed cells' edges, each one device pixel wide.
+    void PaintLines();
     void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);
     // What a screen reader says for a cell: the Actual cell names its row, its maximum
     // and its score or "free"; the others are read as they show. Kept in the cells'

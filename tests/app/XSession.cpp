@@ -199,3 +199,66 @@ void TXClient::Close(std::uint32_t window) const {
                    reinterpret_cast<const char *>(&message));
     xcb_flush(Connection);
 }
+
+std::uint32_t TXClient::MapCover(int width, int height) const {
+    if (!Connection) {
+        return 0;
+    }
+    const xcb_window_t window = xcb_generate_id(Connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data;
+    const std::uint32_t background = screen->white_pixel;
+    xcb_create_window(Connection, XCB_COPY_FROM_PARENT, window, Root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
+                      &background);
+    xcb_map_window(Connection, window);
+    xcb_set_input_focus(Connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    // A round trip: once it returns, the server has mapped the window.
+    Own(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
+    return window;
+}
+
+std::vector<std::uint32_t> TXClient::WindowList(std::uint32_t window, const char *property) const {
+    std::vector<std::uint32_t> windows;
+    if (!Connection) {
+        return windows;
+    }
+    auto reply = Own(xcb_get_property_reply(
+        Connection,
+        xcb_get_property(Connection, 0, window, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+        nullptr));
+    if (reply && reply->format == 32) {
+        const auto *ids = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+        windows.assign(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    return windows;
+}
+
+std::vector<std::uint32_t> TXClient::ManagedWindows() const {
+    return WindowList(Root, "_NET_CLIENT_LIST_STACKING");
+}
+
+std::uint32_t TXClient::ActiveWindow() const {
+    const std::vector<std::uint32_t> active = WindowList(Root, "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+void TXClient::Minimize(std::uint32_t window) const {
+    constexpr std::uint32_t kIconicState = 3;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom("WM_CHANGE_STATE");
+    message.data.data32[0] = kIconicState;
+    xcb_send_event(Connection, 0, Root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(Connection);
+}
+
+bool TXClient::IsMinimized(std::uint32_t window) const {
+    constexpr std::uint32_t kIconicState = 3;
+    const std::vector<std::uint32_t> state = WindowList(window, "WM_STATE");
+    return !state.empty() && state.front() == kIconicState;
+}

@@ -57,12 +57,26 @@ public:
     bool IsConnected() const { return Connection != nullptr; }
     // True once a window manager has named itself on the root window.
     bool HasWindowManager() const;
+    // In stacking order: the last one is on top of the others.
     std::vector<TWindow> VisibleWindows() const;
     void Close(std::uint32_t window) const;
+    // What a window manager keeps on the root window: the windows it manages, bottom to
+    // top, and the one it made active (0 when none).
+    std::vector<std::uint32_t> ManagedWindows() const;
+    std::uint32_t ActiveWindow() const;
+    // Asks the window manager to minimize a window, as its frame's button does; whether
+    // it is minimized (its WM_STATE says iconic).
+    void Minimize(std::uint32_t window) const;
+    bool IsMinimized(std::uint32_t window) const;
+    QString Title(std::uint32_t window) const;
+    // Maps a plain window of the given size at the screen's top left, on top of every
+    // other, as another program's window that covers the game would be; it takes the
+    // keyboard focus. It goes with this client.
+    std::uint32_t MapCover(int width, int height) const;
 
 private:
     std::uint32_t Atom(const char *name) const;
-    QString Title(std::uint32_t window) const;
+    std::vector<std::uint32_t> WindowList(std::uint32_t window, const char *property) const;
 
     xcb_connection_t *Connection = nullptr;
     std::uint32_t Root = 0;

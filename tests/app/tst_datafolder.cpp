@@ -1,23 +1,23 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
 // The launcher's preparation of the player's data folder, in this process on scratch
-// folders: where the folder is, what is copied into it, what is kept, and the folder and
-// reason reported when it cannot be made or filled.
+// folders: where the folder is, the copies of earlier versions taken out of it, and the
+// folder and reason reported when it cannot be made.
 #include "DataFolder.h"
+#include "Sha256.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
-
-const std::vector<std::string> kRequired = {"face1.bmp", "dice.wav"};
-const std::vector<std::string> kOptional = {"face1@2x.bmp", "face2@2x.bmp"};
 
 bool Write(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -29,12 +29,8 @@ QByteArray Read(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What an installed game holds: each file's content is its own name.
-void MakeInstalled(const QString &installed, const QStringList &names) {
-    QVERIFY(QDir().mkpath(installed));
-    for (const QString &name : names) {
-        QVERIFY(Write(installed + '/' + name, name.toUtf8()));
-    }
+std::string Sha256Of(const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
 } // namespace
@@ -44,9 +40,12 @@ class TestDataFolder : public QObject {
 private Q_SLOTS:
     void locate_data();
     void locate();
-    void fillCopiesWhatIsMissingAndKeepsTheRest();
-    void fillFailureNamesFolderAndReason_data();
-    void fillFailureNamesFolderAndReason();
+    void sha256_data();
+    void sha256();
+    void removesOnlyExactCopiesOfShippedFiles();
+    void shippedBeforeHoldsWhatTheGameShipped();
+    void prepareFailureNamesFolderAndReason_data();
+    void prepareFailureNamesFolderAndReason();
 };
 
 void TestDataFolder::locate_data() {
@@ -83,69 +82,116 @@ void TestDataFolder::locate() {
     }
 }
 
-void TestDataFolder::fillCopiesWhatIsMissingAndKeepsTheRest() {
+void TestDataFolder::sha256_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("piece"); // bytes fed at a time
+    QTest::newRow("empty") << QByteArray() << 1;
+    QTest::newRow("abc") << QByteArray("abc") << 1;
+    // 56 bytes: the length no longer fits the block, so padding takes a second one.
+    QTest::newRow("two blocks") << QByteArray(
+                                       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")
+                                << 5;
+    QTest::newRow("one block exactly") << QByteArray(64, 'x') << 64;
+    QTest::newRow("a million a, in odd pieces") << QByteArray(1000000, 'a') << 997;
+}
+
+void TestDataFolder::sha256() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, piece);
+    TSha256 hash;
+    for (qsizetype at = 0; at < input.size(); at += piece) {
+        hash.Add(input.constData() + at,
+                 std::size_t(std::min<qsizetype>(piece, input.size() - at)));
+    }
+    QCOMPARE(hash.HexDigest(), Sha256Of(input));
+}
+
+void TestDataFolder::removesOnlyExactCopiesOfShippedFiles() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString installed = scratch.filePath(QStringLiteral("share"));
-    // Only one of the two optional files is installed.
-    MakeInstalled(installed, {"face1.bmp", "dice.wav", "face1@2x.bmp"});
-    const QString folder = scratch.filePath(QStringLiteral("a/b/quintaro"));
+    const QString folder = scratch.filePath(QStringLiteral("quintaro"));
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(Write(folder + QStringLiteral("/dice.wav"), "the player's own"));
+    const QByteArray face = "an old face", cue = "an old cue", other = "an old other face";
+    const std::string faceDigest = Sha256Of(face), cueDigest = Sha256Of(cue),
+                      otherDigest = Sha256Of(other);
+    const std::vector<DataFolder::TShippedFile> shipped = {
+        {"face1.bmp", std::uintmax_t(face.size()), faceDigest.c_str()},
+        {"dice.wav", std::uintmax_t(cue.size()), cueDigest.c_str()},
+        {"face2.bmp", std::uintmax_t(face.size()), faceDigest.c_str()},
+        // A second version of a name: either one is a copy.
+        {"face3.bmp", std::uintmax_t(face.size()), faceDigest.c_str()},
+        {"face3.bmp", std::uintmax_t(other.size()), otherDigest.c_str()},
+        {"face4.bmp", std::uintmax_t(face.size()), faceDigest.c_str()},
+    };
+    QVERIFY(Write(folder + "/face1.bmp", face));
+    QVERIFY(Write(folder + "/dice.wav", cue));
+    QVERIFY(Write(folder + "/face3.bmp", other));
+    // Changed by the player, if only in its last byte: kept.
+    QByteArray changed = face;
+    changed.back() = '!';
+    QVERIFY(Write(folder + "/face2.bmp", changed));
+    // The right bytes under another name, and a link to a copy: kept.
+    QVERIFY(Write(folder + "/face5.bmp", face));
+    QVERIFY(Write(scratch.filePath("elsewhere.bmp"), face));
+    QVERIFY(QFile::link(scratch.filePath("elsewhere.bmp"), folder + "/face4.bmp"));
+    const QByteArray roster(36, '\x01');
+    QVERIFY(Write(folder + "/PlayRec.inf", roster));
 
-    DataFolder::TFailure failure;
-    QVERIFY(DataFolder::Fill(folder.toStdString(), installed.toStdString(), kRequired, kOptional,
-                             failure));
-    QCOMPARE(Read(folder + QStringLiteral("/face1.bmp")), QByteArray("face1.bmp"));
-    QCOMPARE(Read(folder + QStringLiteral("/face1@2x.bmp")), QByteArray("face1@2x.bmp"));
-    QCOMPARE(Read(folder + QStringLiteral("/dice.wav")), QByteArray("the player's own"));
-    // Nothing else: no scratch copies left behind, no file made up for the missing one.
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList({"dice.wav", "face1.bmp", "face1@2x.bmp"}));
+    const std::vector<std::string> removed =
+        DataFolder::RemoveOldCopies(folder.toStdString(), shipped);
+    QCOMPARE(removed, (std::vector<std::string>{"face1.bmp", "dice.wav", "face3.bmp"}));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    QCOMPARE(left, QStringList({"PlayRec.inf", "face2.bmp", "face4.bmp", "face5.bmp"}));
+    QCOMPARE(Read(folder + "/face2.bmp"), changed);
+    QCOMPARE(Read(folder + "/PlayRec.inf"), roster);
+    // Nothing is left to remove a second time.
+    QVERIFY(DataFolder::RemoveOldCopies(folder.toStdString(), shipped).empty());
 }
 
-void TestDataFolder::fillFailureNamesFolderAndReason_data() {
+// The game's own files today are what the first version copied into every folder.
+void TestDataFolder::shippedBeforeHoldsWhatTheGameShipped() {
+    QStringList names;
+    for (const DataFolder::TShippedFile &file : DataFolder::ShippedBefore) {
+        const QString name = QString::fromLatin1(file.Name);
+        names << name;
+        const QByteArray bytes = Read(QStringLiteral(QUINTARO_MEDIA_DIR "/") + name);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+        QCOMPARE(std::uintmax_t(bytes.size()), file.Size);
+        QCOMPARE(Sha256Of(bytes), std::string(file.Sha256));
+    }
+    QCOMPARE(names.size(), 14);
+    QVERIFY(names.contains("face6@2x.bmp") && names.contains("ding.wav"));
+}
+
+void TestDataFolder::prepareFailureNamesFolderAndReason_data() {
     QTest::addColumn<QString>("obstacle"); // what stands in the way
-    QTest::addColumn<bool>(
-        "reportsInstalled"); // the installed folder is named, not the data folder
     QTest::addColumn<QString>("reason");
-    QTest::newRow("a file where the data folder should be") << "file" << false << "Not a directory";
-    QTest::newRow("a file where a parent folder should be")
-        << "parent" << false << "Not a directory";
-    QTest::newRow("a folder where a copy should go") << "copy" << false << "copying face1.bmp: ";
-    QTest::newRow("a required file not installed")
-        << "installed" << true << "face1.bmp is missing from the installed game";
+    QTest::newRow("a file where the data folder should be") << "file"
+                                                            << "Not a directory";
+    QTest::newRow("a file where a parent folder should be") << "parent"
+                                                            << "Not a directory";
 }
 
-void TestDataFolder::fillFailureNamesFolderAndReason() {
+void TestDataFolder::prepareFailureNamesFolderAndReason() {
     QFETCH(QString, obstacle);
-    QFETCH(bool, reportsInstalled);
     QFETCH(QString, reason);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString installed = scratch.filePath(QStringLiteral("share"));
-    MakeInstalled(installed, {"face1.bmp", "dice.wav"});
     const QString folder = scratch.filePath(QStringLiteral("data/quintaro"));
     if (obstacle == "file") {
         QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("data"))));
         QVERIFY(Write(folder, "x"));
     } else if (obstacle == "parent") {
         QVERIFY(Write(scratch.filePath(QStringLiteral("data")), "x"));
-    } else if (obstacle == "copy") {
-        // The scratch name of the first copy is taken by a folder that holds a file.
-        QVERIFY(QDir().mkpath(folder + QStringLiteral("/.face1.bmp.part/x")));
-    } else if (obstacle == "installed") {
-        QVERIFY(QFile::remove(installed + QStringLiteral("/face1.bmp")));
     } else {
         QFAIL(qPrintable("unknown obstacle " + obstacle));
     }
 
     DataFolder::TFailure failure;
-    QVERIFY(!DataFolder::Fill(folder.toStdString(), installed.toStdString(), kRequired, kOptional,
-                              failure));
-    QCOMPARE(QString::fromStdString(failure.Folder), reportsInstalled ? installed : folder);
+    QVERIFY(!DataFolder::Prepare(folder.toStdString(), failure));
+    QCOMPARE(QString::fromStdString(failure.Folder), folder);
     QVERIFY2(QString::fromStdString(failure.Reason).startsWith(reason), failure.Reason.c_str());
-    QVERIFY(!QFile::exists(folder + QStringLiteral("/face1.bmp")));
 
     const QString message = QString::fromStdString(DataFolder::Message(failure));
     QVERIFY(message.contains(QString::fromStdString(failure.Folder)));

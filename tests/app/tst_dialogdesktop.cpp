@@ -391,13 +391,17 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
 
 TFrameHints TestDialogDesktop::HintsOfRuntimeError() {
     TFrameHints hints;
+    // A copy of the program in a folder of its own: beside the built program it would find
+    // the shipped faces.
     QTemporaryDir empty;
+    const QString copy = empty.filePath(QStringLiteral("quintaro"));
     QProcess program;
     DieWithParent(program);
     program.setWorkingDirectory(empty.path());
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(QUINTARO_GAME), {});
     [&] {
+        QVERIFY(QFile::copy(QStringLiteral(QUINTARO_GAME), copy));
+        program.start(copy, {});
         QVERIFY(program.waitForStarted(10000));
         const QString found = Tool(QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--sync"),

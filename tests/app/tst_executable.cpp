@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,14 +35,20 @@ class TestExecutable : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void startsInItsFolderAndEndsWhenClosed_data();
     void startsInItsFolderAndEndsWhenClosed();
     void missingFaceShowsRuntimeErrorAndNoWindow();
     void installsProgramDataAndDesktopFiles();
     void launcherLoadsNoToolkit();
     void installedLauncherPlaysInUserDataFolder_data();
     void installedLauncherPlaysInUserDataFolder();
+    void launcherClearsOldCopiesAndKeepsThePlayersOwn_data();
+    void launcherClearsOldCopiesAndKeepsThePlayersOwn();
+    void installedFaceMissingShowsRuntimeError();
     void launcherShowsWhyTheDataFolderFails_data();
     void launcherShowsWhyTheDataFolderFails();
+    void commandLine_data();
+    void commandLine();
 
 private:
     QProcessEnvironment GameEnvironment() const;
@@ -55,9 +62,14 @@ private:
 
     // Installs the build into InstallRoot once, for every test that needs it.
     bool Installed();
+    // A copy of the program in a folder of its own, with no pictures or sounds beside it.
+    QString BareGame();
+    // The files in `folder`, sorted.
+    static QStringList FilesIn(const QString &folder);
 
     QTemporaryDir InstallRoot;
     bool InstallDone = false;
+    QTemporaryDir BareRoot;
     std::unique_ptr<TXvfb> Server;
     std::unique_ptr<TXClient> Client;
 };
@@ -129,11 +141,25 @@ void TestExecutable::CloseAndExpect(std::uint32_t window, QProcess &game, int ex
     QCOMPARE(game.exitCode(), exitCode);
 }
 
+void TestExecutable::startsInItsFolderAndEndsWhenClosed_data() {
+    QTest::addColumn<bool>("copies");
+    // The build's program reads the pictures and sounds beside itself, unless the folder
+    // it runs in has its own.
+    QTest::newRow("pictures and sounds beside the program") << false;
+    QTest::newRow("pictures and sounds in its folder") << true;
+}
+
 void TestExecutable::startsInItsFolderAndEndsWhenClosed() {
+    QFETCH(bool, copies);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    for (const QString &f : kDataFiles) {
-        QVERIFY(QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder.filePath(f)));
+    QStringList expected = {"PlayRec.inf", "quintaro.lock"};
+    if (copies) {
+        for (const QString &f : kDataFiles) {
+            QVERIFY(QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder.filePath(f)));
+        }
+        expected += kDataFiles;
+        expected.sort();
     }
     QProcess game;
     Start(game, QStringLiteral(QUINTARO_GAME), folder.path(), GameEnvironment());
@@ -145,7 +171,10 @@ void TestExecutable::startsInItsFolderAndEndsWhenClosed() {
     const QFileInfo roster(folder.filePath(QStringLiteral("PlayRec.inf")));
     QVERIFY(roster.exists());
     QCOMPARE(roster.size(), qint64(0));
+    QCOMPARE(FilesIn(folder.path()), expected);
     CloseAndExpect(*window, game, 0);
+    expected.removeOne(QStringLiteral("quintaro.lock"));
+    QCOMPARE(FilesIn(folder.path()), expected);
 }
 
 void TestExecutable::missingFaceShowsRuntimeErrorAndNoWindow() {
@@ -156,13 +185,29 @@ void TestExecutable::missingFaceShowsRuntimeErrorAndNoWindow() {
             QVERIFY(QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder.filePath(f)));
         }
     }
+    const QString program = BareGame();
+    QVERIFY(!program.isEmpty());
     QProcess game;
-    Start(game, QStringLiteral(QUINTARO_GAME), folder.path(), GameEnvironment());
+    Start(game, program, folder.path(), GameEnvironment());
     const auto box = WaitForWindow(QStringLiteral("Error"), game, QStringLiteral("Quintaro"));
     QVERIFY(box);
     QCOMPARE(Client->VisibleWindows().size(), std::size_t(1));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("PlayRec.inf"))));
     CloseAndExpect(*box, game, 217);
+}
+
+QString TestExecutable::BareGame() {
+    const QString program = BareRoot.filePath(QStringLiteral("quintaro"));
+    if (!QFile::exists(program) && !QFile::copy(QStringLiteral(QUINTARO_GAME), program)) {
+        return QString();
+    }
+    return program;
+}
+
+QStringList TestExecutable::FilesIn(const QString &folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    return files;
 }
 
 bool TestExecutable::Installed() {
@@ -242,8 +287,7 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
 
-    // The data folder already holds a roster of one player: the launcher must fill in
-    // only what is missing.
+    // The data folder already holds a roster of one player, which is kept.
     const QString home = scratch.filePath(QStringLiteral("home"));
     const QString dataHome = xdgDataHome ? scratch.filePath(QStringLiteral("xdg"))
                                          : home + QStringLiteral("/.local/share");
@@ -268,22 +312,110 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     Start(game, prefix + QStringLiteral("/bin/quintaro"), scratch.path(), env);
     const auto window = WaitForWindow(QStringLiteral("Quintaro"), game);
     QVERIFY(window);
-    for (const QString &f : kDataFiles) {
-        QFile copy(folder + '/' + f);
-        QFile original(prefix + QStringLiteral("/share/quintaro/") + f);
-        QVERIFY2(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly),
-                 qPrintable(f));
-        QVERIFY2(copy.readAll() == original.readAll(), qPrintable(f));
-    }
+    // The pictures and sounds are read where they are installed: the folder holds the
+    // game's own files only.
+    QCOMPARE(FilesIn(folder), (QStringList{"PlayRec.inf", "quintaro.lock"}));
     CloseAndExpect(*window, game, 0);
+    QCOMPARE(FilesIn(folder), QStringList{"PlayRec.inf"});
 
     QFile kept(folder + QStringLiteral("/PlayRec.inf"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), roster);
 }
 
+// What an earlier version left in the data folder, and what the player put there.
+enum class TLeft { Copies, DamagedFace, Foreign };
+Q_DECLARE_METATYPE(TLeft)
+
+void TestExecutable::launcherClearsOldCopiesAndKeepsThePlayersOwn_data() {
+    QTest::addColumn<TLeft>("left");
+    QTest::newRow("the copies of the first version") << TLeft::Copies;
+    // The game reads the folder's face before the installed one, so a face that is no
+    // picture ends the start with the runtime error.
+    QTest::newRow("a face of the player's own, and it is read") << TLeft::DamagedFace;
+    QTest::newRow("a file of another name") << TLeft::Foreign;
+}
+
+void TestExecutable::launcherClearsOldCopiesAndKeepsThePlayersOwn() {
+    QFETCH(TLeft, left);
+    QVERIFY(Installed());
+    const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("xdg/quintaro"));
+    QVERIFY(QDir().mkpath(folder));
+    // The first version copied every installed picture and sound, the larger faces
+    // among them; these are still the same bytes.
+    const QStringList shipped =
+        QDir(prefix + QStringLiteral("/share/quintaro"))
+            .entryList({QStringLiteral("*.bmp"), QStringLiteral("*.wav")}, QDir::Files);
+    QCOMPARE(shipped.size(), 14);
+    for (const QString &f : shipped) {
+        QVERIFY(QFile::copy(prefix + QStringLiteral("/share/quintaro/") + f, folder + '/' + f));
+    }
+    QStringList kept = {"PlayRec.inf"};
+    const QByteArray own = "BM the player's own face 3";
+    if (left == TLeft::DamagedFace) {
+        QFile face(folder + QStringLiteral("/face3.bmp"));
+        QVERIFY(face.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(face.write(own), qint64(own.size()));
+        kept << QStringLiteral("face3.bmp");
+    } else if (left == TLeft::Foreign) {
+        QVERIFY(QFile::copy(prefix + QStringLiteral("/share/quintaro/face1.bmp"),
+                            folder + QStringLiteral("/my face.bmp")));
+        kept << QStringLiteral("my face.bmp");
+    }
+    kept.sort();
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("xdg")));
+    QProcess game;
+    Start(game, prefix + QStringLiteral("/bin/quintaro"), scratch.path(), env);
+    if (left == TLeft::DamagedFace) {
+        const auto box = WaitForWindow(QStringLiteral("Error"), game, QStringLiteral("Quintaro"));
+        QVERIFY(box);
+        CloseAndExpect(*box, game, 217);
+    } else {
+        const auto window = WaitForWindow(QStringLiteral("Quintaro"), game);
+        QVERIFY(window);
+        CloseAndExpect(*window, game, 0);
+    }
+    QCOMPARE(FilesIn(folder), left == TLeft::DamagedFace ? QStringList{"face3.bmp"} : kept);
+    if (left == TLeft::DamagedFace) {
+        QFile face(folder + QStringLiteral("/face3.bmp"));
+        QVERIFY(face.open(QIODevice::ReadOnly));
+        QCOMPARE(face.readAll(), own);
+    }
+}
+
+// A face missing from the installation, and not in the data folder either.
+void TestExecutable::installedFaceMissingShowsRuntimeError() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(QUINTARO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(kWaitMs));
+    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(QFile::remove(prefix + QStringLiteral("/share/quintaro/face3.bmp")));
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), scratch.filePath(QStringLiteral("xdg")));
+    QProcess game;
+    Start(game, prefix + QStringLiteral("/bin/quintaro"), scratch.path(), env);
+    const auto box = WaitForWindow(QStringLiteral("Error"), game, QStringLiteral("Quintaro"));
+    QVERIFY(box);
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(1));
+    CloseAndExpect(*box, game, 217);
+    QCOMPARE(FilesIn(scratch.filePath(QStringLiteral("xdg/quintaro"))), QStringList());
+}
+
 // How the player's home is spoilt before the launcher runs.
-enum class THome { FileInPlace, ReadOnly, Full };
+enum class THome { FileInPlace, ReadOnly };
 Q_DECLARE_METATYPE(THome)
 
 void TestExecutable::launcherShowsWhyTheDataFolderFails_data() {
@@ -292,7 +424,6 @@ void TestExecutable::launcherShowsWhyTheDataFolderFails_data() {
     QTest::newRow("a file where the data folder should be")
         << THome::FileInPlace << "Not a directory";
     QTest::newRow("read-only home") << THome::ReadOnly << "Read-only file system";
-    QTest::newRow("full disk") << THome::Full << "copying face1.bmp: No space left on device";
 }
 
 void TestExecutable::launcherShowsWhyTheDataFolderFails() {
@@ -317,20 +448,14 @@ void TestExecutable::launcherShowsWhyTheDataFolderFails() {
         QFile file(folder);
         QVERIFY(file.open(QIODevice::WriteOnly));
     } else {
-        // Root passes every permission check, so the home is a small file system of its
-        // own, mounted in a mount namespace that ends with the launcher: read-only, or
-        // filled to the last block.
+        // Root passes every permission check, so the home is a small read-only file
+        // system of its own, mounted in a mount namespace that ends with the launcher.
         const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
         if (unshare.isEmpty()) {
             QSKIP("unshare is not installed (Debian package util-linux)");
         }
         const QString script =
-            home == THome::ReadOnly
-                ? QStringLiteral("mount -t tmpfs -o ro,size=64k quintaro \"$1\" && exec \"$2\"")
-                : QStringLiteral(
-                      "mount -t tmpfs -o size=64k quintaro \"$1\" && "
-                      "mkdir -p \"$1/.local/share/quintaro\" && "
-                      "{ cat /dev/zero >\"$1/fill\" 2>/dev/null; true; } && exec \"$2\"");
+            QStringLiteral("mount -t tmpfs -o ro,size=64k quintaro \"$1\" && exec \"$2\"");
         args = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
                            QStringLiteral("private")};
         if (::geteuid() != 0) {
@@ -369,6 +494,101 @@ void TestExecutable::launcherShowsWhyTheDataFolderFails() {
     QVERIFY2(said.contains(QStringLiteral("Folder: ") + folder + '\n'), qPrintable(said));
     QVERIFY2(said.contains(QStringLiteral("Reason: ") + reason + '\n'), qPrintable(said));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/PlayRec.inf")));
+}
+
+// Where a command line is tried.
+enum class TProgram { Game, BareGame, Launcher };
+Q_DECLARE_METATYPE(TProgram)
+
+void TestExecutable::commandLine_data() {
+    QTest::addColumn<TProgram>("program");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("display"); // "" none at all, "private" the test's own
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // what stdout must match
+    QTest::addColumn<QString>("err"); // what stderr must match
+    const QString usage = QStringLiteral("^Usage: quintaro \\[--help \\| --version\\]\\n(.+\\n)+$");
+    const QString version = QStringLiteral("^quintaro 2\\.0\\.0\\.0\\n$");
+    const QString nothing = QStringLiteral("^$");
+    const QString noDisplay = QStringLiteral(
+        "^quintaro: no display to show the game on \\(neither DISPLAY nor WAYLAND_DISPLAY is "
+        "set\\)\\n$");
+    const QString deadDisplay = QStringLiteral(
+        "^quintaro: cannot open the display to show the game on \\(DISPLAY=:999\\)\\n$");
+    // Help and version need no display, and start nothing.
+    QTest::newRow("game --help") << TProgram::Game << QStringList{"--help"} << "" << 0 << usage
+                                 << nothing;
+    QTest::newRow("game -h") << TProgram::Game << QStringList{"-h"} << "" << 0 << usage << nothing;
+    QTest::newRow("game --version")
+        << TProgram::Game << QStringList{"--version"} << "" << 0 << version << nothing;
+    QTest::newRow("launcher --help")
+        << TProgram::Launcher << QStringList{"--help"} << "" << 0
+        << QStringLiteral("^Usage: quintaro .*~/\\.local/share/quintaro") << nothing;
+    QTest::newRow("launcher --version")
+        << TProgram::Launcher << QStringList{"--version"} << "" << 0 << version << nothing;
+    QTest::newRow("game without a display")
+        << TProgram::Game << QStringList{} << "" << 1 << nothing << noDisplay;
+    QTest::newRow("game on a display that does not answer")
+        << TProgram::Game << QStringList{} << ":999" << 1 << nothing << deadDisplay;
+    QTest::newRow("launcher without a display")
+        << TProgram::Launcher << QStringList{} << "" << 1 << nothing << noDisplay;
+    QTest::newRow("launcher on a display that does not answer")
+        << TProgram::Launcher << QStringList{} << ":999" << 1 << nothing << deadDisplay;
+    QTest::newRow("a face missing and no display")
+        << TProgram::BareGame << QStringList{} << "" << 217 << nothing
+        << QStringLiteral("^Runtime error 217 at [0-9A-F]{8}\\n$");
+}
+
+void TestExecutable::commandLine() {
+    QFETCH(TProgram, program);
+    QFETCH(QStringList, args);
+    QFETCH(QString, display);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QString path = QStringLiteral(QUINTARO_GAME);
+    if (program == TProgram::Launcher) {
+        QVERIFY(Installed());
+        path = InstallRoot.filePath(QStringLiteral("prefix/bin/quintaro"));
+    } else if (program == TProgram::BareGame) {
+        path = BareGame();
+        QVERIFY(!path.isEmpty());
+    }
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("here"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcessEnvironment env = GameEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    if (!display.isEmpty()) {
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
+    env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("XDG_DATA_HOME"));
+
+    QProcess run;
+    DieWithParent(run);
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    run.start(path, args);
+    QVERIFY2(run.waitForFinished(kWaitMs), qPrintable(run.errorString()));
+    const QString said = QString::fromLocal8Bit(run.readAllStandardOutput());
+    const QString complained = QString::fromLocal8Bit(run.readAllStandardError());
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(
+        run.exitCode() == exitCode,
+        qPrintable(QStringLiteral("exit code %1, stderr: %2").arg(run.exitCode()).arg(complained)));
+    QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption)
+                 .match(said)
+                 .hasMatch(),
+             qPrintable(said));
+    QVERIFY2(QRegularExpression(err).match(complained).hasMatch(), qPrintable(complained));
+    // No roster was made, here or in a data folder.
+    QCOMPARE(FilesIn(folder), QStringList());
+    if (!args.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(scratch.filePath(QStringLiteral("home/.local/share/quintaro"))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExecutable)

@@ -213,8 +213,6 @@ void TestPackage::holdsWhatTheInstallRulesInstall() {
                   QStringLiteral("games/quintaro"));
         expected << QStringLiteral("usr/") + f;
     }
-    // The package alone holds what lintian is told about it.
-    expected << QStringLiteral("usr/share/lintian/overrides/quintaro");
     expected.sort();
     QCOMPARE(FilesUnder(Root), expected);
 }
@@ -365,8 +363,9 @@ void TestPackage::unpackedLauncherPlaysInFreshDataFolder() {
     const QFileInfo roster(folder + QStringLiteral("/PlayRec.inf"));
     QVERIFY(roster.exists());
     QCOMPARE(roster.size(), qint64(0));
+    // The pictures and sounds are read from /usr/share/quintaro, not copied.
     for (const QString &f : kDataFiles) {
-        QVERIFY2(QFileInfo::exists(folder + '/' + f), qPrintable(f));
+        QVERIFY2(!QFileInfo::exists(folder + '/' + f), qPrintable(f));
     }
     client.Close(*window);
     QVERIFY(game.waitForFinished(kWaitMs));

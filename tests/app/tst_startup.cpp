@@ -128,7 +128,8 @@ void TestStartup::startsWithMainWindowAndShutsDownInReverse() {
     bool gridMade = true;
 
     Probe([&] {
-        if (!frmNuboMain || !frmNuboMain->isVisible()) {
+        // The window icon follows the first frame.
+        if (!frmNuboMain || !frmNuboMain->isVisible() || frmNuboMain->windowIcon().isNull()) {
             return false;
         }
         seen = true;

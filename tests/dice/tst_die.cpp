@@ -75,8 +75,8 @@ class TestDie : public QObject {
 
     static void CheckPicture(const TDie &die) {
         QCOMPARE(die.GetGlyph(), TDie::GlyphOf(FaceBitmaps::Face(die.GetValue())));
-        QCOMPARE(die.GetGlyph2x(), TDie::GlyphOf(FaceBitmaps::Face2x(die.GetValue())));
-        QCOMPARE(die.GetGlyph2x().size(), die.GetGlyph().size() * 2);
+        // On a screen of one device pixel a point the die never takes the larger face.
+        QVERIFY(die.GetGlyph2x().isNull());
         QCOMPARE(die.iconSize(), die.GetGlyph().size());
         QCOMPARE(Comparable(die.icon().pixmap(die.iconSize()).toImage()),
                  Comparable(die.GetGlyph()));

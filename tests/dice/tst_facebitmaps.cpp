@@ -152,8 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("opened");
 
-        // The larger pictures come after all six faces, so a failed load opens none.
-        QTest::newRow("all six") << 0 << QByteArray() << FaceNames(1, 6) + LargeFaceNames();
+        // The larger pictures are not read at the load at all.
+        QTest::newRow("all six") << 0 << QByteArray() << FaceNames(1, 6);
         // A missing file is never opened, so nothing after face 2 is.
         QTest::newRow("face3 missing") << 3 << QByteArray("-") << FaceNames(1, 2);
         QTest::newRow("face1 missing") << 1 << QByteArray("-") << QStringList();
@@ -321,6 +321,23 @@ private Q_SLOTS:
                 QCOMPARE(large.pixel(48, 48), FaceBitmaps::Face(k).pixel(24, 24));
             }
         }
+    }
+
+    // A larger face is read at its first need, that one file alone and only once, and
+    // looked for again after a new load.
+    void largeFaceReadAtFirstNeed() {
+        FaceBitmaps::Load();
+        OpenWatch watch(Play->path());
+        QVERIFY2(watch.Ok(), "inotify is needed to see which files are opened");
+        const QStringList large{QStringLiteral("face4@2x.bmp")};
+        QCOMPARE(FaceBitmaps::Face2x(4).size(), QSize(96, 96));
+        QCOMPARE(watch.Opened(), large);
+        QCOMPARE(FaceBitmaps::Face2x(4).size(), QSize(96, 96));
+        QCOMPARE(watch.Opened(), QStringList());
+        FaceBitmaps::Load();
+        QCOMPARE(watch.Opened(), FaceNames(1, 6));
+        QCOMPARE(FaceBitmaps::Face2x(4).size(), QSize(96, 96));
+        QCOMPARE(watch.Opened(), large);
     }
 
     // Free empties every entry, also after a load that stopped half way.

@@ -1,7 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "DataFolder.h"
 
+#include "Sha256.h"
+
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,33 +27,7 @@ std::optional<std::string> Locate(const char *xdgDataHome, const char *home, TFa
     return base + "/quintaro";
 }
 
-namespace {
-
-// Copies one file unless the folder has it already. False with the reason in `failure`.
-bool CopyMissing(const fs::path &from, const fs::path &to, TFailure &failure) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(to, error))) {
-        return true;
-    }
-    const fs::path part = to.parent_path() / ("." + to.filename().string() + ".part");
-    if (fs::copy_file(from, part, fs::copy_options::overwrite_existing, error)) {
-        fs::rename(part, to, error);
-    }
-    if (error) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        failure = {to.parent_path().string(),
-                   "copying " + to.filename().string() + ": " + error.message()};
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool Fill(const std::string &folder, const std::string &installed,
-          const std::vector<std::string> &required, const std::vector<std::string> &optional,
-          TFailure &failure) {
+bool Prepare(const std::string &folder, TFailure &failure) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (!error && !fs::is_directory(folder, error)) {
@@ -60,23 +37,44 @@ bool Fill(const std::string &folder, const std::string &installed,
         failure = {folder, error.message()};
         return false;
     }
-    const fs::path from(installed);
-    const fs::path to(folder);
-    for (const std::string &name : required) {
-        if (!fs::exists(from / name, error)) {
-            failure = {installed, name + " is missing from the installed game"};
-            return false;
-        }
-        if (!CopyMissing(from / name, to / name, failure)) {
-            return false;
-        }
-    }
-    for (const std::string &name : optional) {
-        if (fs::exists(from / name, error) && !CopyMissing(from / name, to / name, failure)) {
-            return false;
-        }
-    }
     return true;
+}
+
+namespace {
+
+// The file's digest; empty when it cannot be read whole.
+std::string DigestOf(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    TSha256 hash;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        hash.Add(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    return in.bad() ? std::string() : hash.HexDigest();
+}
+
+} // namespace
+
+std::vector<std::string> RemoveOldCopies(const std::string &folder,
+                                         const std::vector<TShippedFile> &shipped) {
+    std::vector<std::string> removed;
+    for (const TShippedFile &file : shipped) {
+        const fs::path path = fs::path(folder) / file.Name;
+        std::error_code error;
+        // Another start may be sweeping the same folder: a file gone meanwhile is no
+        // failure.
+        if (!fs::is_regular_file(fs::symlink_status(path, error)) ||
+            fs::file_size(path, error) != file.Size || error) {
+            continue;
+        }
+        if (DigestOf(path) == file.Sha256 && fs::remove(path, error)) {
+            removed.push_back(file.Name);
+        }
+    }
+    return removed;
 }
 
 std::string Message(const TFailure &failure) {

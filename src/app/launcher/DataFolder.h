@@ -1,14 +1,15 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-// The installed game reads its pictures and cues from, and keeps its roster in, the
-// folder it is started in; the launcher gives each player a folder of their own and fills
-// it from the installed files. Plain C++: the launcher needs a window only to tell the
-// player what went wrong.
+// The installed game keeps its roster in the folder it is started in and reads its
+// pictures and cues from its installation; the launcher gives each player a folder of
+// their own. Plain C++: the launcher needs a window only to tell the player what went
+// wrong.
 namespace DataFolder {
 
 // What stopped the launcher: the folder concerned and why, as a person can read it.
@@ -17,20 +18,33 @@ struct TFailure {
     std::string Reason;
 };
 
+// A file as a version of the game shipped it.
+struct TShippedFile {
+    const char *Name;
+    std::uintmax_t Size;
+    const char *Sha256; // lower-case hexadecimal
+};
+
+// Every picture and cue that an earlier version copied into the data folder, as it
+// shipped it. Those versions copied once and never again, so the copies would hide
+// every later change to the installed files.
+extern const std::vector<TShippedFile> ShippedBefore;
+
 // The player's data folder: $XDG_DATA_HOME/quintaro, or ~/.local/share/quintaro when
 // XDG_DATA_HOME is unset, empty or relative (as the XDG base directory rules say).
 // Either argument may be null (the variable is not set). Fails when HOME is needed and
 // not set.
 std::optional<std::string> Locate(const char *xdgDataHome, const char *home, TFailure &failure);
 
-// Makes `folder` with its parents, then copies into it every file of `required` and
-// every file of `optional` that `installed` holds and the folder does not; files already
-// there are kept as they are. A copy goes under a scratch name first, so an interrupted
-// one never passes for the whole file at the next start. A missing `optional` file is
-// skipped; a missing `required` one is a failure.
-bool Fill(const std::string &folder, const std::string &installed,
-          const std::vector<std::string> &required, const std::vector<std::string> &optional,
-          TFailure &failure);
+// Makes `folder` with its parents. False with the reason in `failure`.
+bool Prepare(const std::string &folder, TFailure &failure);
+
+// Removes from `folder` every plain file that is byte for byte one of `shipped` under
+// the same name; a file changed since, a link, or one of another name stays, since
+// the game then takes it before the installed one. Returns the names removed. A file
+// that cannot be read or removed stays too: it is used as before.
+std::vector<std::string> RemoveOldCopies(const std::string &folder,
+                                         const std::vector<TShippedFile> &shipped);
 
 // The text the player sees when `failure` stops the game from starting.
 std::string Message(const TFailure &failure);

@@ -1,11 +1,11 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
-// The installed `quintaro`: prepares the player's data folder, moves there and becomes
-// the game (exec), which reads and writes everything in its current folder. When the
-// folder cannot be made or filled, a person who started the game from the desktop menu
-// has no terminal: the reason is shown in a message box as well as on stderr, and the
-// exit code is 1. The box is a program of its own (quintaro-failure-box, beside the
-// game), so that this one links no Qt and a normal start loads the toolkit only once.
+// The installed `quintaro`: makes the player's data folder, moves there and becomes the
+// game (exec), which keeps its roster in its current folder. When the folder cannot be
+// made, a person who started the game from the desktop menu has no terminal: the reason
+// is shown in a message box as well as on stderr, and the exit code is 1. The box is a
+// program of its own (quintaro-failure-box, beside the game), so that this one links no
+// Qt and a normal start loads the toolkit only once.
 #include "DataFolder.h"
 
 #include <cerrno>
@@ -21,10 +21,33 @@
 
 namespace {
 
-// Where the game and its files lie relative to this program, and which files the data
-// folder needs; set by the install rules.
-const std::vector<std::string> kRequired = {QUINTARO_REQUIRED_FILES};
-const std::vector<std::string> kOptional = {QUINTARO_OPTIONAL_FILES};
+constexpr char kUsage[] =
+    "Usage: quintaro [--help | --version]\n"
+    "A dice game for players who share one computer.\n"
+    "\n"
+    "The game plays in the folder $XDG_DATA_HOME/quintaro, by default\n"
+    "~/.local/share/quintaro, where it keeps its roster of players and high scores,\n"
+    "PlayRec.inf. A picture or sound placed there under the installed one's name takes\n"
+    "its place. A start while the game is running brings it to the front.\n"
+    "\n"
+    "  -h, --help     show this help and end\n"
+    "      --version  show the version and end\n";
+
+// --help and --version are answered here, before any folder is made. True when the
+// program is to end with 0.
+bool AnsweredCommandLine(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs("quintaro " QUINTARO_VERSION "\n", stdout);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Where this program lies, as an absolute folder ("." when the system will not say).
 std::filesystem::path Here() {
@@ -62,16 +85,20 @@ int Fail(const DataFolder::TFailure &failure) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (AnsweredCommandLine(argc, argv)) {
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     const std::filesystem::path here = Here();
     const std::string game = (here / QUINTARO_LAUNCHER_TO_GAME).lexically_normal().string();
-    const std::string installed = (here / QUINTARO_LAUNCHER_TO_DATA).lexically_normal().string();
 
     DataFolder::TFailure failure;
     const auto folder =
         DataFolder::Locate(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), failure);
-    if (!folder || !DataFolder::Fill(*folder, installed, kRequired, kOptional, failure)) {
+    if (!folder || !DataFolder::Prepare(*folder, failure)) {
         return Fail(failure);
     }
+    // The copies an earlier version made would hide the installed files from the game.
+    DataFolder::RemoveOldCopies(*folder, DataFolder::ShippedBefore);
     if (::chdir(folder->c_str()) != 0) {
         return Fail({*folder, std::strerror(errno)});
     }

@@ -1,0 +1,388 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+//
+// One game per folder, with real processes on a private virtual X server: a second start
+// in a folder where a game runs brings that game to the front and ends; a game that was
+// killed does not block the next start; games in two folders run side by side; and two
+// launchers started at the same instant with a new data folder show one game.
+#include "XSession.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
+                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
+const QString kTitle = QStringLiteral("Quintaro");
+const QString kLock = QStringLiteral("quintaro.lock");
+
+// Generous: a sanitizer build on a loaded machine starts slowly. Only a broken start
+// ever waits this long.
+constexpr int kWaitMs = 60000;
+constexpr int kTwinRounds = 10;
+
+bool WaitUntil(const std::function<bool()> &done, int ms = kWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Whether the process has ended. Without an event loop QProcess learns of it only when
+// asked to wait, so this asks.
+bool Ended(QProcess &process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(0);
+}
+
+QByteArray Read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// A roster of one player, "Ann", high score 0.
+QByteArray OnePlayer() {
+    QByteArray record(36, '\0');
+    record[0] = 3;
+    record.replace(1, 3, "Ann");
+    return record;
+}
+
+} // namespace
+
+class TestOneGame : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void secondStartRaisesTheRunningGame();
+    void secondStartRestoresAMinimizedGame();
+    void startAfterAKilledGame_data();
+    void startAfterAKilledGame();
+    void gamesInTwoFoldersRunSideBySide();
+    void folderHeldByAProgramThatDoesNotAnswer();
+    void twinLaunchersShowOneGame();
+
+private:
+    QProcessEnvironment Environment() const;
+    // A game folder with the pictures and sounds in it.
+    std::unique_ptr<QTemporaryDir> GameFolder();
+    std::unique_ptr<QProcess> Start(const QString &program, const QString &folder,
+                                    const QStringList &args = {},
+                                    const QProcessEnvironment &env = {});
+    std::vector<std::uint32_t> GameWindows() const;
+    void CloseAndExpectZero(std::uint32_t window, QProcess &game);
+
+    std::unique_ptr<TXvfb> Server;
+    std::unique_ptr<TXClient> Client;
+};
+
+void TestOneGame::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        QSKIP("Xvfb is not installed (Debian package xvfb)");
+    }
+    Server = std::make_unique<TXvfb>();
+    QString error;
+    QVERIFY2(Server->Start(&error), qPrintable(error));
+    Client = std::make_unique<TXClient>(Server->Display());
+    QVERIFY(Client->IsConnected());
+}
+
+QProcessEnvironment TestOneGame::Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), Server->Display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // libxkbcommon-x11 hands strndup an unterminated buffer, which is sound but trips the
+    // sanitizers' strict string checks; see tst_executable.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                       QStringLiteral(":strict_string_checks=0"));
+    }
+    return env;
+}
+
+std::unique_ptr<QTemporaryDir> TestOneGame::GameFolder() {
+    auto folder = std::make_unique<QTemporaryDir>();
+    for (const QString &f : kDataFiles) {
+        if (!QFile::copy(QStringLiteral(QUINTARO_BIN_DIR "/") + f, folder->filePath(f))) {
+            qWarning("cannot copy %s", qPrintable(f));
+            return nullptr;
+        }
+    }
+    return folder;
+}
+
+std::unique_ptr<QProcess> TestOneGame::Start(const QString &program, const QString &folder,
+                                             const QStringList &args,
+                                             const QProcessEnvironment &env) {
+    auto process = std::make_unique<QProcess>();
+    DieWithParent(*process);
+    process->setProcessEnvironment(env.isEmpty() ? Environment() : env);
+    process->setWorkingDirectory(folder);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(program, args);
+    if (!process->waitForStarted(kWaitMs)) {
+        qWarning("%s did not start: %s", qPrintable(program), qPrintable(process->errorString()));
+        return nullptr;
+    }
+    return process;
+}
+
+std::vector<std::uint32_t> TestOneGame::GameWindows() const {
+    std::vector<std::uint32_t> windows;
+    for (const TXClient::TWindow &w : Client->VisibleWindows()) {
+        if (w.Title == kTitle) {
+            windows.push_back(w.Id);
+        }
+    }
+    return windows;
+}
+
+void TestOneGame::CloseAndExpectZero(std::uint32_t window, QProcess &game) {
+    Client->Close(window);
+    QVERIFY(game.waitForFinished(kWaitMs));
+    QCOMPARE(game.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game.exitCode(), 0);
+}
+
+void TestOneGame::secondStartRaisesTheRunningGame() {
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    const QString roster = folder->filePath(QStringLiteral("PlayRec.inf"));
+    {
+        QFile file(roster);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(OnePlayer()), qint64(36));
+    }
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(first);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
+    const std::uint32_t window = GameWindows().front();
+
+    // Another program's window covers the game and has the keyboard.
+    const std::uint32_t cover = Client->MapCover(1280, 1024);
+    QCOMPARE(Client->VisibleWindows().back().Id, cover);
+
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    // The running game came to the front; no second window came. (Without a window
+    // manager the keyboard focus follows the X server's timestamps, not the game: that
+    // the game is made active is seen under a window manager, below.)
+    QVERIFY(WaitUntil([&] { return Client->VisibleWindows().back().Id == window; }));
+    QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
+    QCOMPARE(Read(roster), OnePlayer());
+    QCOMPARE(first->state(), QProcess::Running);
+    CloseAndExpectZero(window, *first);
+    QCOMPARE(Read(roster), OnePlayer());
+    QVERIFY(!QFile::exists(folder->filePath(kLock)));
+}
+
+// As on a desktop: a window manager, and the game minimized by the player.
+void TestOneGame::secondStartRestoresAMinimizedGame() {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        QSKIP("openbox is not installed (Debian package openbox)");
+    }
+    TXvfb desktop;
+    QString error;
+    QVERIFY2(desktop.Start(&error, QStringLiteral("1280x1024"), true), qPrintable(error));
+    const TXClient client(desktop.Display());
+    QVERIFY(client.IsConnected());
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("DISPLAY"), desktop.Display());
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(first);
+    std::uint32_t window = 0;
+    QVERIFY(WaitUntil([&] {
+        for (std::uint32_t w : client.ManagedWindows()) {
+            if (client.Title(w) == kTitle) {
+                window = w;
+            }
+        }
+        return window != 0;
+    }));
+    client.Minimize(window);
+    QVERIFY(WaitUntil([&] { return client.IsMinimized(window); }));
+
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(WaitUntil([&] {
+        return !client.IsMinimized(window) && client.ActiveWindow() == window &&
+               client.ManagedWindows().back() == window;
+    }));
+    QCOMPARE(client.ManagedWindows(), std::vector<std::uint32_t>{window});
+    client.Close(window);
+    QVERIFY(first->waitForFinished(kWaitMs));
+    QCOMPARE(first->exitCode(), 0);
+}
+
+void TestOneGame::startAfterAKilledGame_data() {
+    QTest::addColumn<bool>("powerCut");
+    QTest::newRow("killed with SIGKILL") << false;
+    // The lock made, its bytes never written out: an empty file, from a start long ago.
+    QTest::newRow("its lock emptied by a power cut") << true;
+}
+
+void TestOneGame::startAfterAKilledGame() {
+    QFETCH(bool, powerCut);
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    if (powerCut) {
+        QFile lock(folder->filePath(kLock));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    } else {
+        const auto killed = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+        QVERIFY(killed);
+        QVERIFY(WaitUntil([&] { return GameWindows().size() == 1; }));
+        killed->kill();
+        QVERIFY(killed->waitForFinished(kWaitMs));
+        QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    }
+    // Killed, it could not take its lock away.
+    QVERIFY(QFile::exists(folder->filePath(kLock)));
+
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(game);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+    QCOMPARE(game->state(), QProcess::Running);
+    const std::uint32_t window = GameWindows().front();
+
+    // The new game answers in the killed one's place: a further start ends at once.
+    const auto further = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(further);
+    QVERIFY(further->waitForFinished(kWaitMs));
+    QCOMPARE(further->exitCode(), 0);
+    QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
+    CloseAndExpectZero(window, *game);
+}
+
+void TestOneGame::gamesInTwoFoldersRunSideBySide() {
+    const auto one = GameFolder();
+    const auto two = GameFolder();
+    QVERIFY(one && two);
+    const auto first = Start(QStringLiteral(QUINTARO_GAME), one->path());
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), two->path());
+    QVERIFY(first && second);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 2; }));
+    QCOMPARE(first->state(), QProcess::Running);
+    QCOMPARE(second->state(), QProcess::Running);
+    const std::vector<std::uint32_t> windows = GameWindows();
+    Client->Close(windows[0]);
+    Client->Close(windows[1]);
+    for (QProcess *game : {first.get(), second.get()}) {
+        QVERIFY(game->waitForFinished(kWaitMs));
+        QCOMPARE(game->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(game->exitCode(), 0);
+    }
+}
+
+// The folder's lock is held by a live program that is no game (this test): the start
+// gives up after a while, says so, and touches no roster.
+void TestOneGame::folderHeldByAProgramThatDoesNotAnswer() {
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    QLockFile lock(folder->filePath(kLock));
+    QVERIFY(lock.tryLock(0));
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
+    QVERIFY(game);
+    std::uint32_t box = 0;
+    QVERIFY(WaitUntil([&] {
+        for (const TXClient::TWindow &w : Client->VisibleWindows()) {
+            // The error box's caption is the program's name as it stands.
+            box = w.Title == QLatin1String("quintaro") ? w.Id : box;
+        }
+        return box != 0 || Ended(*game);
+    }));
+    QCOMPARE(game->state(), QProcess::Running);
+    Client->Close(box);
+    QVERIFY(game->waitForFinished(kWaitMs));
+    QCOMPARE(game->exitCode(), 1);
+    QVERIFY(!QFile::exists(folder->filePath(QStringLiteral("PlayRec.inf"))));
+}
+
+// The installed launcher, twice at the same instant with a data folder that does not
+// exist yet, as a double click on the menu entry starts it; several rounds, since the
+// two meet differently each time.
+void TestOneGame::twinLaunchersShowOneGame() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(QStringLiteral(QUINTARO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(kWaitMs));
+    QCOMPARE(install.exitCode(), 0);
+    const QString launcher = prefix + QStringLiteral("/bin/quintaro");
+
+    int failures = 0;
+    for (int round = 1; round <= kTwinRounds; ++round) {
+        const QString dataHome = scratch.filePath(QStringLiteral("xdg%1").arg(round));
+        const QString gate = scratch.filePath(QStringLiteral("go%1").arg(round));
+        QProcessEnvironment env = Environment();
+        env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        // Both wait for the gate file and go the moment it is there.
+        const QStringList args = {QStringLiteral("-c"),
+                                  QStringLiteral("until [ -e \"$0\" ]; do :; done; exec \"$1\""),
+                                  gate, launcher};
+        std::unique_ptr<QProcess> twins[] = {
+            Start(QStringLiteral("sh"), scratch.path(), args, env),
+            Start(QStringLiteral("sh"), scratch.path(), args, env)};
+        QVERIFY(twins[0] && twins[1]);
+        QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+
+        // One of the two ends by itself, or two windows come (two games, or a game and a
+        // failure's box).
+        WaitUntil(
+            [&] { return Ended(*twins[0]) || Ended(*twins[1]) || GameWindows().size() >= 2; });
+        WaitUntil([&] { return !GameWindows().empty() || (Ended(*twins[0]) && Ended(*twins[1])); });
+        const std::size_t windows = GameWindows().size();
+        for (std::uint32_t w : GameWindows()) {
+            Client->Close(w);
+        }
+        int codes[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            if (!twins[i]->waitForFinished(kWaitMs)) {
+                twins[i]->kill();
+                twins[i]->waitForFinished(kWaitMs);
+            }
+            codes[i] = twins[i]->exitStatus() == QProcess::NormalExit ? twins[i]->exitCode() : -1;
+        }
+        const bool good = windows == 1 && codes[0] == 0 && codes[1] == 0;
+        failures += good ? 0 : 1;
+        qInfo("round %d: %zu window(s) titled Quintaro, exit codes %d and %d%s", round, windows,
+              codes[0], codes[1], good ? "" : "  <- failed");
+        QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
+    }
+    QCOMPARE(failures, 0);
+}
+
+QTEST_GUILESS_MAIN(TestOneGame)
+#include "tst_onegame.moc"
