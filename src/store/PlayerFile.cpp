@@ -77,6 +77,13 @@ private:
     std::unordered_set<std::string_view> Set;
 };
 
+// A record without a name is no player: a power cut while the roster grew can leave one
+// of zeros where a new record was to go. Readers pass over it; the rebuilds copy it
+// through as it is, since they never decide anything about a record nobody listed.
+inline bool IsPlayer(const unsigned char *record) {
+    return EncodedNameSize(record) != 0;
+}
+
 // What a rebuild does with a roster record.
 enum class TFate { Keep, Drop, Replace };
 
@@ -109,7 +116,12 @@ void CopyRecords(TRecordFile &roster, TRecordFile &scratch, TFateOf &&fateOf) {
 
 } // namespace
 
-void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName) {
+namespace {
+
+// LoadPlayerNames with onRecords(records, count, firstRecord) for each run of records
+// read, and reserve(records) once the roster is open and its size known.
+template <typename TReserve, typename TOnRecords>
+void LoadRecords(TPlayerFiles &files, TReserve &&reserve, TOnRecords &&onRecords) {
     TRecordFile &roster = files.Roster;
     roster.Bind(kRosterFileName);
 
@@ -132,13 +144,50 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
         if (openCode != 0 || closeCode != 0)
             throw EInOutError(openCode != 0 ? openCode : closeCode);
         roster.Open();
-        TNameStrings names;
+        if (!roster.AtEnd())
+            reserve(static_cast<std::size_t>(roster.KnownSize()) / kRecordSize);
+        std::int64_t first = 0;
         ForEachRun(roster, [&](const unsigned char *records, std::size_t count) {
-            for (std::size_t i = 0; i < count; ++i)
-                onName(names.Of(records + i * kRecordSize));
+            onRecords(records, count, first);
+            first += static_cast<std::int64_t>(count);
         });
     }
     roster.Close();
+}
+
+} // namespace
+
+void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName) {
+    TNameStrings names;
+    LoadRecords(
+        files, [](std::size_t) {},
+        [&](const unsigned char *records, std::size_t count, std::int64_t) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (IsPlayer(records + i * kRecordSize))
+                    onName(names.Of(records + i * kRecordSize));
+        });
+}
+
+void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
+    LoadRecords(
+        files,
+        // A name takes at most 30 bytes; pages reserved and never written cost nothing.
+        // Some room is left for the names added during the run, so that the first of them
+        // does not move the whole list.
+        [&](std::size_t records) {
+            const std::size_t room = records + records / 64 + 256;
+            names.Reserve(room, room * kMaxNameLength);
+        },
+        [&](const unsigned char *records, std::size_t count, std::int64_t first) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const unsigned char *record = records + i * kRecordSize;
+                const std::int64_t number = first + static_cast<std::int64_t>(i);
+                if (IsPlayer(record))
+                    names.Append(EncodedNameView(record), number < TNameList::kNoRecord
+                                                              ? static_cast<std::uint32_t>(number)
+                                                              : TNameList::kNoRecord);
+            }
+        });
 }
 
 void OpenPlayerFile(TPlayerFiles &files) {
@@ -146,22 +195,33 @@ void OpenPlayerFile(TPlayerFiles &files) {
     files.Roster.Seek(0);
 }
 
-void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide) {
+std::int64_t AppendPlayer(TPlayerFiles &files,
+                          const std::function<std::optional<std::string>()> &decide) {
     TRecordFile &roster = files.Roster;
     roster.Open();
     const std::optional<std::string> name = decide();
     if (!name) {
         roster.Close();
-        return;
+        return -1;
     }
-    // The records are read past unlooked at: the position ends at record n, over any
-    // short tail, which the new record overwrites.
+    // The records are read past unlooked at: the position ends at record n, before any
+    // short tail.
     ForEachRun(roster, [](const unsigned char *, std::size_t) {});
+    // A short tail is cut away, and the cut made durable, before the file grows: a file
+    // system may make the new size lasting before the new bytes, and the tail's old
+    // bytes with zeros after them could then read as a player nobody added. Once the
+    // tail is gone, such a cut leaves at worst a record of zeros, which is no player.
+    if (roster.KnownSize() > roster.Position()) {
+        roster.Truncate();
+        roster.Flush();
+    }
+    const std::int64_t record = roster.Position() / static_cast<std::int64_t>(kRecordSize);
     roster.Write(TPlayerRec::FromName(*name));
     // On disk before the dialog lists the new player: once the append has returned, a
     // power cut loses no player the game has shown.
     roster.Flush();
     roster.Close();
+    return record;
 }
 
 void ClearPlayers(TPlayerFiles &files) {
@@ -183,8 +243,7 @@ void ReplaceRosterWithScratch(TRecordFile &roster, TRecordFile &scratch) {
     SyncDirectoryOf(roster.FileName());
 }
 
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected) {
+void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &removeSelected) {
     TRecordFile &roster = files.Roster;
     TRecordFile &scratch = files.Scratch;
     scratch.Bind(kScratchFileName);
@@ -193,18 +252,35 @@ void KeepListedPlayers(TPlayerFiles &files,
     // that cannot be written fails here with "File access denied" and stays as it was.
     roster.Open();
 
-    const std::vector<std::string> listed = removeSelected();
-    TListedNames keep(listed);
+    const TKeepTest keeps = removeSelected();
     roster.Seek(0);
-    CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &) {
-        return keep.Contains(EncodedNameView(record)) ? TFate::Keep : TFate::Drop;
+    std::int64_t record = 0;
+    std::int64_t written = 0;
+    CopyRecords(roster, scratch, [&](const unsigned char *bytes, TPlayerRec &) {
+        const std::int64_t number = record++;
+        if (IsPlayer(bytes) && !keeps(number, EncodedNameView(bytes), written))
+            return TFate::Drop;
+        ++written;
+        return TFate::Keep;
     });
     ReplaceRosterWithScratch(roster, scratch);
 }
 
+void KeepListedPlayers(TPlayerFiles &files,
+                       const std::function<std::vector<std::string>()> &removeSelected) {
+    std::vector<std::string> listed;
+    std::optional<TListedNames> keep;
+    KeepListedPlayers(files, [&]() -> TKeepTest {
+        listed = removeSelected();
+        keep.emplace(listed);
+        return
+            [&](std::int64_t, std::string_view name, std::int64_t) { return keep->Contains(name); };
+    });
+}
+
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
-                    const std::function<void()> &beforeRecord) {
+                    const std::function<void()> &onFailedRead) {
     TRecordFile roster;
     roster.Bind(kRosterFileName);
     roster.Open();
@@ -213,16 +289,17 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
     TNameStrings names;
     const unsigned char *records;
     while (!roster.AtEnd()) {
-        // The first record of a run is announced before the read that may fail; the
-        // rest of the run is already in memory, each announced just before it is handed on.
-        if (beforeRecord)
-            beforeRecord();
-        const std::size_t count = roster.ReadRun(records);
-        for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
-            if (i > 0 && beforeRecord)
-                beforeRecord();
-            onRecord(names.Of(records), EncodedHighScore(records));
+        std::size_t count;
+        try {
+            count = roster.ReadRun(records);
+        } catch (const EInOutError &) {
+            if (onFailedRead)
+                onFailedRead();
+            throw;
         }
+        for (std::size_t i = 0; i < count; ++i, records += kRecordSize)
+            if (IsPlayer(records))
+                onRecord(names.Of(records), EncodedHighScore(records));
     }
     roster.Close();
 }
@@ -244,7 +321,7 @@ void UpdateHighScores(const std::vector<TCardResult> &cards) {
     roster.Seek(0);
     // A record takes the first total of its name's cards that beats its high score.
     CopyRecords(roster, scratch, [&](const unsigned char *record, TPlayerRec &changed) {
-        if (totals.empty())
+        if (totals.empty() || !IsPlayer(record))
             return TFate::Keep;
         const auto cardTotals = totals.find(EncodedNameView(record));
         if (cardTotals == totals.end())

@@ -1,12 +1,14 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "NameList.h"
 #include "RecordFile.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,34 +28,50 @@ struct TPlayerFiles {
 };
 
 // Creates an empty roster when it is missing; otherwise hands every name to onName, in
-// file order, as soon as its record is read. onName must leave files' handles alone:
+// file order, as soon as its record is read. A record without a name is no player and
+// is passed over. onName must leave files' handles alone:
 // the names are read in place from the roster handle's read-ahead.
 void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName);
+// The same, appending each name to names with the number of its record as the row's
+// hint; the names read before a failure stay appended.
+void LoadPlayerNames(TPlayerFiles &files, TNameList &names);
 
 // Opens the roster and leaves it open at record 0.
 void OpenPlayerFile(TPlayerFiles &files);
 
 // Opens the roster, then asks decide: nullopt means "do not add" (the roster is closed
 // again); a name means "add it": its first 30 bytes are appended as a new record with
-// high score 0, over any short tail, and flushed to disk before the roster is closed.
-void AppendPlayer(TPlayerFiles &files, const std::function<std::optional<std::string>()> &decide);
+// high score 0, in place of any short tail (which is cut away and the cut flushed to
+// disk first), and flushed to disk before the roster is closed. Gives the number of the
+// record written, or -1 when decide declined.
+std::int64_t AppendPlayer(TPlayerFiles &files,
+                          const std::function<std::optional<std::string>()> &decide);
 
 // Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);
 
 // Creates the scratch file and opens the roster, then asks removeSelected for the names
 // still listed (the caller deletes its selected names at that moment). Keeps, in order,
-// every record whose name equals the first 30 bytes of a listed name.
+// every record whose name equals the first 30 bytes of a listed name, and every record
+// without a name (no player, so nobody can have removed it).
 void KeepListedPlayers(TPlayerFiles &files,
                        const std::function<std::vector<std::string>()> &removeSelected);
+// The same with the keep test given by the caller instead of the names listed:
+// removeSelected gives keeps(record, name, newRecord), asked in file order for each
+// record with a name (record: its number in the roster; newRecord: the number it gets
+// if kept), which must answer whether the name equals the first 30 bytes of a name still
+// listed (TListKeep gives that from the list and the rows removed from it). The test is
+// used only until KeepListedPlayers returns.
+using TKeepTest =
+    std::function<bool(std::int64_t record, std::string_view name, std::int64_t newRecord)>;
+void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &removeSelected);
 
-// Every record, in file order: prepare() once the roster is open at record 0, then for
-// each record beforeRecord() (the roster is not at its end: a record is about to be
-// read) and onRecord(name, highScore) once it has been read. A read that fails comes
-// after its beforeRecord and before its onRecord.
+// Every player's record, in file order: prepare() once the roster is open at record 0,
+// then onRecord(name, highScore) for each record with a name; a record without one is
+// no player. A read that fails calls onFailedRead() before the error is raised.
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
-                    const std::function<void()> &beforeRecord = {});
+                    const std::function<void()> &onFailedRead = {});
 
 // Raises each record's high score to the total of the first card (in card order) with
 // the same name and a greater total. Order and count of records stay.

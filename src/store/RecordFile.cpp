@@ -276,6 +276,22 @@ void TRecordFile::WriteRun(const unsigned char *bytes, std::size_t count, TIoChe
     Finish(check);
 }
 
+void TRecordFile::Truncate(TIoCheck check) {
+    if (Fd < 0) {
+        Fail(kIoFileNotOpen);
+    } else if (WriteOut()) {
+        int err = 0;
+        ForgetReadAhead();
+        if (SystemCalls::Truncate(Fd, Pos, err) < 0) {
+            SizeKnown = false;
+            Fail(IoCodeForErrno(err));
+        } else {
+            SetSize(Pos);
+        }
+    }
+    Finish(check);
+}
+
 void TRecordFile::Close(TIoCheck check) {
     if (Fd < 0) {
         Fail(kIoFileNotOpen);

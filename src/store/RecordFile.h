@@ -75,6 +75,11 @@ public:
     // stopping at the first that fails.
     void WriteRun(const unsigned char *bytes, std::size_t count,
                   TIoCheck check = TIoCheck::Checked);
+    // Cuts the file at the position (writing what is collected first), so that nothing
+    // after it is left: the short tail behind the last whole record, say.
+    void Truncate(TIoCheck check = TIoCheck::Checked);
+    // The file's size in bytes as the handle last learned it (by "at end" or a write).
+    std::int64_t KnownSize() const { return SizeKnown ? Size : -1; }
     // Closes the handle (writing what is collected first); 103 when it is not open.
     void Close(TIoCheck check = TIoCheck::Checked);
     // Deletes the bound file.

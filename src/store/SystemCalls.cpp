@@ -87,9 +87,20 @@ int Chmod(int fd, mode_t mode, int &err) {
     return 0;
 }
 
-void Truncate(int fd, std::int64_t size) {
-    while (Current.Ftruncate(fd, static_cast<off_t>(size)) < 0 && errno == EINTR) {
+int Truncate(int fd, std::int64_t size, int &err) {
+    int r;
+    while ((r = Current.Ftruncate(fd, static_cast<off_t>(size))) < 0 && errno == EINTR) {
     }
+    if (r < 0) {
+        err = errno;
+        return -1;
+    }
+    return 0;
+}
+
+void Truncate(int fd, std::int64_t size) {
+    int err = 0;
+    Truncate(fd, size, err);
 }
 
 int Unlink(const char *path, int &err) {

@@ -40,6 +40,7 @@ int Close(int fd, int &err);
 int Sync(int fd, int &err);
 int Stat(int fd, struct stat &st, int &err);
 int Chmod(int fd, mode_t mode, int &err);
+int Truncate(int fd, std::int64_t size, int &err);
 // Best effort: reports nothing.
 void Truncate(int fd, std::int64_t size);
 int Unlink(const char *path, int &err);

@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "AppIcon.h"
+#include "BusyCursor.h"
 #include "ButtonKeys.h"
 #include "Colours.h"
 #include "DialogLook.h"
@@ -209,7 +210,10 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         for (const auto &each : State.Cards) {
             results.emplace_back(each->GetPlayerName(), each->GetTotal());
         }
-        UpdateHighScores(results);
+        {
+            const TBusyCursor busy;
+            UpdateHighScores(results);
+        }
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
                         QStringLiteral("Ok, game is over"), QMessageBox::Ok, this,
                         DialogLook::kFixedDialogFlags);

@@ -10,15 +10,15 @@
 #include <utility>
 
 int TNameListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(Rows.Size());
 }
 
 QVariant TNameListModel::data(const QModelIndex &index, int role) const {
     if (!index.isValid() || index.row() < 0 ||
-        static_cast<std::size_t>(index.row()) >= Rows.size()) {
+        static_cast<std::size_t>(index.row()) >= Rows.Size()) {
         return {};
     }
-    const std::string &name = Rows[static_cast<std::size_t>(index.row())];
+    const std::string_view name = Rows.Name(static_cast<std::size_t>(index.row()));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -33,34 +33,30 @@ Qt::ItemFlags TNameListModel::flags(const QModelIndex &index) const {
                            : Qt::NoItemFlags;
 }
 
-bool TNameListModel::Contains(const std::string &name) const {
-    return std::find(Rows.begin(), Rows.end(), name) != Rows.end();
+bool TNameListModel::Contains(std::string_view name) const {
+    return Rows.Find(name) != Rows.Size();
 }
 
 int TNameListModel::RowOf(std::string_view name) const {
-    const auto found = std::find(Rows.begin(), Rows.end(), name);
-    return found == Rows.end() ? -1 : static_cast<int>(found - Rows.begin());
+    const std::size_t row = Rows.Find(name);
+    return row == Rows.Size() ? -1 : static_cast<int>(row);
 }
 
-void TNameListModel::Append(std::string name) {
-    const int row = static_cast<int>(Rows.size());
+int TNameListModel::Append(std::string_view name) {
+    const int row = static_cast<int>(Rows.Size());
     beginInsertRows(QModelIndex(), row, row);
-    Rows.push_back(std::move(name));
+    Rows.Append(name);
     endInsertRows();
+    return row;
 }
 
-void TNameListModel::AppendAll(std::vector<std::string> names) {
-    if (names.empty()) {
+void TNameListModel::AppendAll(TNameList &&names) {
+    if (names.Empty()) {
         return;
     }
-    const int first = static_cast<int>(Rows.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(names.size()) - 1);
-    if (Rows.empty()) {
-        Rows = std::move(names);
-    } else {
-        Rows.insert(Rows.end(), std::make_move_iterator(names.begin()),
-                    std::make_move_iterator(names.end()));
-    }
+    const int first = static_cast<int>(Rows.Size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(names.Size()) - 1);
+    Rows.Append(std::move(names));
     endInsertRows();
 }
 
@@ -71,25 +67,15 @@ void TNameListModel::RemoveMarked(const std::vector<bool> &marks) {
         return;
     }
     beginResetModel();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        if (i >= marks.size() || !marks[i]) {
-            if (kept != i) {
-                Rows[kept] = std::move(Rows[i]);
-            }
-            ++kept;
-        }
-    }
-    Rows.resize(kept);
+    Rows.RemoveMarked(marks);
     endResetModel();
 }
 
 void TNameListModel::Clear() {
-    if (Rows.empty()) {
+    if (Rows.Empty()) {
         return;
     }
     beginResetModel();
-    Rows.clear();
-    Rows.shrink_to_fit();
+    Rows.Clear();
     endResetModel();
 }

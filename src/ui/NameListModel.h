@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "NameList.h"
+
 #include <QAbstractListModel>
 
 #include <string>
@@ -8,8 +10,9 @@
 #include <vector>
 
 // The player dialog's list of names: one row per name, each a name's stored bytes shown
-// as its text (NameText), plain. A flat vector under a view keeps every operation
-// linear in the roster, however many names it holds.
+// as its text (NameText), plain. The names lie in one compact buffer (TNameList), so that every
+// operation stays linear in the roster and a large one costs little more memory than
+// its names' bytes.
 class TNameListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -19,17 +22,22 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    const std::vector<std::string> &Names() const { return Rows; }
-    bool Contains(const std::string &name) const;
+    const TNameList &List() const { return Rows; }
+    // The list itself, for a keep test that sets the rows' record hints; rows are
+    // neither added nor removed through it.
+    TNameList &ListForHints() { return Rows; }
+    std::string_view Name(int row) const { return Rows.Name(static_cast<std::size_t>(row)); }
+    bool Contains(std::string_view name) const;
     // The first row that holds these stored bytes, or -1.
     int RowOf(std::string_view name) const;
 
-    void Append(std::string name);
-    void AppendAll(std::vector<std::string> names);
+    // A new last row; gives its number.
+    int Append(std::string_view name);
+    void AppendAll(TNameList &&names);
     // Removes the rows marked true (marks has one entry per row) in one pass.
     void RemoveMarked(const std::vector<bool> &marks);
     void Clear();
 
 private:
-    std::vector<std::string> Rows;
+    TNameList Rows;
 };

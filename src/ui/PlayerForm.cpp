@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
+#include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
 #include "ElidedTip.h"
@@ -8,6 +9,7 @@
 #include "NameText.h"
 #include "Random.h"
 #include "ScreenFit.h"
+#include "UniformListView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
 std::vector<std::string> SelectedPlayers;
 
@@ -93,7 +97,7 @@ void TfrmPlayerEntry::MakeControls() {
     const QLabel *Label1 =
         DialogLook::BlueLabel(this, QStringLiteral("Player Selection List"), {8, 54, 143, 16}, 13);
 
-    lstCurrentPlayers = new QListView(this);
+    lstCurrentPlayers = new TUniformListView(kItemHeight, this);
     lstCurrentPlayers->setObjectName(QStringLiteral("lstCurrentPlayers"));
     lstCurrentPlayers->setGeometry(8, 74, 177, 178);
     lstCurrentPlayers->setUniformItemSizes(true);
@@ -142,12 +146,17 @@ void TfrmPlayerEntry::MakeControls() {
     ErrorBox::Connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
 }
 
-const std::vector<std::string> &TfrmPlayerEntry::ListedNames() const {
-    return Names->Names();
+std::vector<std::string> TfrmPlayerEntry::ListedNames() const {
+    std::vector<std::string> names;
+    names.reserve(Names->List().Size());
+    for (int row = 0; row < Names->rowCount(); ++row) {
+        names.emplace_back(Names->Name(row));
+    }
+    return names;
 }
 
 std::vector<bool> TfrmPlayerEntry::SelectionMarks() const {
-    std::vector<bool> marks(Names->Names().size(), false);
+    std::vector<bool> marks(Names->List().Size(), false);
     for (const QItemSelectionRange &range : Selection->selection()) {
         if (!range.isValid() || range.parent().isValid()) {
             continue;
@@ -173,9 +182,10 @@ std::vector<int> TfrmPlayerEntry::SelectedRows() const {
 // The names read before a failing record are listed all the same.
 void TfrmPlayerEntry::FormCreate() {
     ErrorBox::Guard([this] {
-        std::vector<std::string> read;
+        const TBusyCursor busy;
+        TNameList read;
         try {
-            LoadPlayerNames(Files, [&read](const std::string &name) { read.push_back(name); });
+            LoadPlayerNames(Files, read);
         } catch (...) {
             Names->AppendAll(std::move(read));
             throw;
@@ -191,56 +201,94 @@ void TfrmPlayerEntry::FormActivate() {
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     ErrorBox::Guard([this] {
+        const TBusyCursor busy;
         int listed = -1;
-        AppendPlayer(Files, [this, &listed]() -> std::optional<std::string> {
-            // Listed as it is stored, so two names that share their first 30 bytes
-            // are one player.
-            std::string name = NameText::Stored(edtNameEntry->text());
-            if (name.empty()) {
-                return std::nullopt;
-            }
-            listed = Names->RowOf(name);
-            if (listed >= 0) {
-                return std::nullopt;
-            }
-            Names->Append(name);
-            edtNameEntry->clear();
-            return name;
-        });
+        int row = -1;
+        const std::int64_t record =
+            AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
+                // Listed as it is stored, so two names that share their first 30 bytes
+                // are one player. An empty name is no player and is never stored.
+                std::string name = NameText::Stored(edtNameEntry->text());
+                if (name.empty()) {
+                    return std::nullopt;
+                }
+                listed = Names->RowOf(name);
+                if (listed >= 0) {
+                    return std::nullopt;
+                }
+                row = Names->Append(name);
+                edtNameEntry->clear();
+                return name;
+            });
+        // The new row's record, for "Clear Selected" to find it by.
+        if (row >= 0 && record >= 0 && record < TNameList::kNoRecord) {
+            Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
+                                            static_cast<std::uint32_t>(record));
+        }
         // The name is listed already: its row comes into view as the current one, so
         // the player sees why nothing was added. What is selected stays selected.
         if (listed >= 0) {
-            const QModelIndex row = Names->index(listed);
-            Selection->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
-            lstCurrentPlayers->scrollTo(row);
+            const QModelIndex at = Names->index(listed);
+            Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+            lstCurrentPlayers->scrollTo(at);
         }
     });
 }
 
 void TfrmPlayerEntry::btnClearAllClick() {
     ErrorBox::Guard([this] {
+        const TBusyCursor busy;
         Names->Clear();
         ClearPlayers(Files);
     });
 }
 
+// The selected rows leave the list once the roster is open (before that a failure leaves
+// them listed); the names still listed decide which records stay. The rows are taken
+// out of the list only once the rebuild has gone through the roster, or failed: the keep
+// test reads the list as it stood, with the removed rows marked, which lets it find each
+// record's row and know a removed name that also stays listed without comparing names
+// across the whole list. Nothing runs in between, so no one sees the difference.
 void TfrmPlayerEntry::btnRemoveClick() {
     ErrorBox::Guard([this] {
-        KeepListedPlayers(Files, [this] {
-            const std::vector<bool> marks = SelectionMarks();
-            // The current row stays on the name it was on, or on the one after the
-            // names removed.
-            const int current = Selection->currentIndex().row();
-            int kept = 0;
+        const TBusyCursor busy;
+        std::vector<bool> marks;
+        std::optional<TListKeep> keep;
+        int current = -1;
+        int kept = 0;
+        struct TRemoveRows {
+            TfrmPlayerEntry &Dialog;
+            const std::vector<bool> &Marks;
+            const bool &Armed;
+            const int &Current;
+            const int &Kept;
+            ~TRemoveRows() {
+                if (!Armed) {
+                    return;
+                }
+                Dialog.Names->RemoveMarked(Marks);
+                // The current row stays on the name it was on, or on the one after the
+                // names removed.
+                const int rows = Dialog.Names->rowCount();
+                if (Current >= 0 && rows > 0) {
+                    Dialog.Selection->setCurrentIndex(Dialog.Names->index(std::min(Kept, rows - 1)),
+                                                      QItemSelectionModel::NoUpdate);
+                }
+            }
+        };
+        bool armed = false;
+        const TRemoveRows removeRows{*this, marks, armed, current, kept};
+        KeepListedPlayers(Files, [&]() -> TKeepTest {
+            marks = SelectionMarks();
+            current = Selection->currentIndex().row();
             for (int i = 0; i < current && static_cast<std::size_t>(i) < marks.size(); ++i) {
                 kept += marks[static_cast<std::size_t>(i)] ? 0 : 1;
             }
-            Names->RemoveMarked(marks);
-            if (current >= 0 && Names->rowCount() > 0) {
-                Selection->setCurrentIndex(Names->index(std::min(kept, Names->rowCount() - 1)),
-                                           QItemSelectionModel::NoUpdate);
-            }
-            return Names->Names();
+            armed = true;
+            keep.emplace(Names->ListForHints(), marks);
+            return [&keep](std::int64_t record, std::string_view name, std::int64_t newRecord) {
+                return keep->Keeps(record, name, newRecord);
+            };
         });
     });
 }
@@ -250,7 +298,7 @@ void TfrmPlayerEntry::btnDoneClick() {
     const std::vector<bool> marks = SelectionMarks();
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (marks[i]) {
-            picked.push_back(Names->Names()[i]);
+            picked.emplace_back(Names->Name(static_cast<int>(i)));
         }
     }
     if (!picked.empty()) {

@@ -42,7 +42,7 @@ public:
     void btnDoneClick();
 
     // The names listed, in list order, as stored.
-    const std::vector<std::string> &ListedNames() const;
+    std::vector<std::string> ListedNames() const;
     // The rows of the selected names, in list order.
     std::vector<int> SelectedRows() const;
 

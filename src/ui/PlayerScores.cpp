@@ -1,18 +1,23 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerScores.h"
+#include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
 #include "ElidedTip.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
+#include "RecordFile.h"
 #include "ScoreTableModel.h"
 
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTableView>
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -53,11 +58,7 @@ void TfrmPlayerScores::MakeControls() {
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFixedHeight(kRowHeight);
-    QHeaderView *rows = sgScores->verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(kRowHeight);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
+    sgScores->setVerticalHeader(RowHeader());
 
     sgScores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgScores->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -69,6 +70,16 @@ void TfrmPlayerScores::MakeControls() {
     sgScores->setItemDelegate(new TElidedTipDelegate(sgScores));
     sgScores->setModel(Cells);
     ApplyColumnWidths();
+}
+
+// The grid's row header: hidden, every row 24 pixels high.
+QHeaderView *TfrmPlayerScores::RowHeader() {
+    auto *rows = new QHeaderView(Qt::Vertical, sgScores);
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(kRowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    return rows;
 }
 
 void TfrmPlayerScores::ApplyColumnWidths() {
@@ -93,38 +104,58 @@ int TfrmPlayerScores::ColumnWidth(int column) const {
     return column == 0 ? NameColumnWidth : kDefaultColWidth;
 }
 
+// At creation the roster is only opened, as the table's filling would begin, so that a
+// roster that cannot be opened is reported at start-up: the grid gets its header, and
+// its rows wait for the table to be shown. They are held only while it is on show.
+void TfrmPlayerScores::FormCreate() {
+    Fill(false);
+}
+
 // Fills the grid from the roster as it stands. Each filling starts from the grid as
 // designed (2 x 2, empty, no header), so a roster that cannot be opened shows nothing
 // stale, and a failed read leaves the rows read before it and the empty row it was to
 // fill. The cells are collected first and handed to the table in one go, so the cost is
 // linear in the records; that happens before any error is shown.
-void TfrmPlayerScores::FormCreate() {
+void TfrmPlayerScores::Fill(bool withRows) {
     NameColumnWidth = kDefaultColWidth;
-    ErrorBox::Guard([this] {
+    ErrorBox::Guard([this, withRows] {
+        const TBusyCursor busy;
         bool header = false;
-        std::vector<TScoreTableModel::TRow> rows(1);
-        std::size_t row = 0;
+        TScoreRows rows;
+        const auto prepare = [&] {
+            header = true;
+            NameColumnWidth = kNameColWidth;
+        };
         const auto commit = [&] {
             Cells->Set(header, std::move(rows));
             ApplyColumnWidths();
         };
         try {
-            ReadPlayerRecs(
-                [&] {
-                    header = true;
-                    NameColumnWidth = kNameColWidth;
-                },
-                [&](const std::string &name, std::int32_t highScore) {
-                    rows[row - 1] = {name, highScore, true};
-                },
-                // The row is added before its record is read, so a read that fails
-                // leaves it there, empty, below the rows read before it.
-                [&] {
-                    ++row;
-                    if (rows.size() < row) {
-                        rows.resize(row);
-                    }
-                });
+            if (!withRows) {
+                TRecordFile roster;
+                roster.Bind(kRosterFileName);
+                roster.Open();
+                roster.Seek(0);
+                prepare();
+                roster.Close();
+            } else {
+                // Room for every record: reserved pages that no name fills cost nothing,
+                // and the rows never move while they are read.
+                std::error_code error;
+                const auto size = std::filesystem::file_size(kRosterFileName, error);
+                if (!error) {
+                    const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
+                    rows.Reserve(records, records * kMaxNameLength);
+                }
+                ReadPlayerRecs(
+                    prepare,
+                    [&](const std::string &name, std::int32_t highScore) {
+                        rows.Append(name, highScore);
+                    },
+                    // The row of a record that could not be read stays empty, below the
+                    // rows read before it.
+                    [&] { rows.AppendUnread(); });
+            }
         } catch (...) {
             commit();
             throw;
@@ -137,7 +168,19 @@ void TfrmPlayerScores::FormCreate() {
 // start-up.
 void TfrmPlayerScores::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
-        FormCreate();
+        Fill(true);
     }
     TFixedDialog::showEvent(e);
+}
+
+// Hidden, the table gives its rows back, and the grid the header that keeps a size for
+// every row (emptied, it would keep its memory); the next showing reads the roster anew.
+void TfrmPlayerScores::hideEvent(QHideEvent *e) {
+    if (!e->spontaneous()) {
+        Cells->Set(Cells->HasHeader(), TScoreRows());
+        if (sgScores != nullptr) {
+            sgScores->setVerticalHeader(RowHeader());
+        }
+    }
+    TFixedDialog::hideEvent(e);
 }

@@ -5,12 +5,15 @@
 
 #include <QString>
 
+class QHeaderView;
 class QTableView;
 class TScoreTableModel;
 
 // The high-score table: every roster record, name and high score, in file order. Filled
-// when made and again each time it is shown, so it lists the roster as it stands. The
-// cells are filled at start-up; the table's controls are built when first shown.
+// each time it is shown, so it lists the roster as it stands, and emptied when hidden,
+// so a large roster costs no memory while the table is not on show. When made, it only
+// opens the roster (a roster that cannot be opened is reported at start-up); the
+// table's controls are built when first shown.
 class TfrmPlayerScores : public TFixedDialog {
     Q_OBJECT
 public:
@@ -26,10 +29,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void MakeControls() override;
+    // Reads the roster into the grid: its records when withRows, else only the header.
+    void Fill(bool withRows);
     void ApplyColumnWidths();
+    QHeaderView *RowHeader();
 
     TScoreTableModel *Cells;
     int NameColumnWidth;

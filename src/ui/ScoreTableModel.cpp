@@ -2,11 +2,28 @@
 #include "ScoreTableModel.h"
 #include "NameText.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
+void TScoreRows::Reserve(std::size_t rows, std::size_t bytes) {
+    Chars.reserve(bytes);
+    Ends.reserve(rows);
+    Scores.reserve(rows);
+}
+
+void TScoreRows::Append(std::string_view name, std::int32_t score) {
+    if (Chars.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("too many players to list");
+    }
+    Chars.insert(Chars.end(), name.begin(), name.end());
+    Ends.push_back(static_cast<std::uint32_t>(Chars.size()));
+    Scores.push_back(score);
+}
+
 int TScoreTableModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Body.size());
+    return parent.isValid() ? 0 : std::max(1, static_cast<int>(Body.Size()));
 }
 
 int TScoreTableModel::columnCount(const QModelIndex &parent) const {
@@ -14,15 +31,18 @@ int TScoreTableModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant TScoreTableModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= Body.size() ||
+    if (!index.isValid() || index.row() >= rowCount() ||
         (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
         return {};
     }
-    const TRow &row = Body[static_cast<std::size_t>(index.row())];
-    if (!row.Read) {
+    const auto row = static_cast<std::size_t>(index.row());
+    if (!Body.IsRead(row)) {
         return QString();
     }
-    return index.column() == 0 ? NameText::Shown(row.Name) : QString::number(row.Score);
+    if (index.column() == 0) {
+        return NameText::Shown(Body.Name(row));
+    }
+    return QString::number(Body.Score(row));
 }
 
 QVariant TScoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -41,10 +61,7 @@ Qt::ItemFlags TScoreTableModel::flags(const QModelIndex &index) const {
                            : Qt::NoItemFlags;
 }
 
-void TScoreTableModel::Set(bool header, std::vector<TRow> rows) {
-    if (rows.empty()) {
-        rows.resize(1);
-    }
+void TScoreTableModel::Set(bool header, TScoreRows rows) {
     beginResetModel();
     Header = header;
     Body = std::move(rows);

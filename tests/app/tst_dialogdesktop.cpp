@@ -7,19 +7,16 @@
 #include "About.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
-#include "StringGrid.h"
+#include "RosterBytes.h"
 #include "XSession.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -156,27 +153,12 @@ int OtherProgram(int argc, char **argv) {
 
 } // namespace
 
-class TestDialogDesktop : public QObject {
+class TestDialogDesktop : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> Folder;
-    QString OldFolder;
-    QStringList Messages;
-
 private Q_SLOTS:
-    void init() {
-        Folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(Folder->isValid());
-        OldFolder = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(Folder->path()));
-        Messages.clear();
-        ErrorBox::SetHook([this](const QString &m) { Messages << m; });
-    }
-    void cleanup() {
-        ErrorBox::SetHook({});
-        QDir::setCurrent(OldFolder);
-        Folder.reset();
-    }
+    void init() { QVERIFY(BeginCase()); }
+    void cleanup() { EndCase(); }
 
     // With the roster gone while the player dialog is open, the dialog's activation
     // reports it. Switching to another program and back is no activation of the
@@ -353,33 +335,20 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
     game.Prepare();
     TFrameHints hints;
     [&] {
-        QVERIFY(game.EnterFreshFolder());
-        for (const QString &file : GameFolder::kFaceFiles) {
-            SET_UP(GameFolder::CopyData(file));
-        }
-        SET_UP(game.MakeWindows(GameFolder::TDialogs::PlayerOnly));
+        SET_UP(game.SetUp(GameFolder::TDialogs::PlayerOnly, GameFolder::kCueFiles));
         game.Win->show();
         QVERIFY(QTest::qWaitForWindowExposed(game.Win.get(), 10000));
-        game.Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
-        QTimer::singleShot(0, game.Players.get(), [&game] {
-            game.Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"))
-                ->setText(QStringLiteral("Ann"));
-            game.Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"))->click();
-            game.Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"))->selectAll();
-            game.Players->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
-        });
-        game.Named<QAction>(QStringLiteral("NewGame1"))->trigger();
+        // Sound off: no cue files here.
+        SET_UP(GameScene::NewGame(*game.Win, {QStringLiteral("Ann")}));
         QVERIFY(game.Win->TurnState().GameActive);
-        auto *grid = game.Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
         for (const int row : GameFolder::kScoringRows) {
-            game.Named<QPushButton>(QStringLiteral("btnRoll"))->click();
-            grid->SetCurrentCell(2, row);
+            GameScene::Roll(*game.Win);
+            GameScene::SelectRow(*game.Win, row);
             if (row != GameFolder::kScoringRows.back()) {
-                QTest::keyClick(grid, Qt::Key_Return);
-                QVERIFY(QMetaObject::invokeMethod(game.Named<QTimer>(QStringLiteral("Timer1")),
-                                                  "timeout", Qt::DirectConnection));
+                SET_UP(GameScene::PressEnter(*game.Win));
+                SET_UP(GameScene::EndPause(*game.Win));
             } else {
-                hints = HintsOfModalBox([grid] { QTest::keyClick(grid, Qt::Key_Return); });
+                hints = HintsOfModalBox([&game] { GameScene::PressEnter(*game.Win); });
             }
         }
         QVERIFY(game.Win->TurnState().GameOver);

@@ -6,6 +6,7 @@
 // rolls, exactly as the program does, and reports what the player would see. Next to
 // the installed program the roll is heard through a private PulseAudio null sink;
 // without the module the first roll is refused with the error box.
+#include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -54,8 +55,8 @@ int RunChild() {
             window.show();
             // Without a player dialog, New Game takes the names already picked.
             SelectedPlayers = {"Kay"};
-            auto *newGame = window.findChild<QAction *>(QStringLiteral("NewGame1"));
-            auto *roll = window.findChild<QPushButton *>(QStringLiteral("btnRoll"));
+            auto *newGame = Controls::Find<QAction>(window, QStringLiteral("NewGame1"));
+            auto *roll = Controls::Find<QPushButton>(window, QStringLiteral("btnRoll"));
             if (!newGame || !roll) {
                 throw std::runtime_error("the window has no NewGame1 or btnRoll");
             }
@@ -64,7 +65,7 @@ int RunChild() {
                 errors << QStringLiteral("no game was set up");
                 result = 1;
             }
-            auto *cues = window.findChild<TSoundCues *>();
+            auto *cues = Controls::Find<TSoundCues>(window, QStringLiteral("mpPlayer"));
             if (!cues) {
                 throw std::runtime_error("the window has no sound cues");
             }

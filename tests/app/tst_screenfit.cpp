@@ -17,7 +17,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -25,23 +24,18 @@ namespace {
 
 const char *const kScreenVariable = "QUINTARO_PLACES_SCREEN";
 
-const QString kMain = QStringLiteral("main window");
-const QString kPlayers = QStringLiteral("player dialog");
-const QString kScores = QStringLiteral("high-score table");
-const QString kAbout = QStringLiteral("About");
-const QString kGameOver = QStringLiteral("end-of-game box");
-const QString kError = QStringLiteral("error box");
+using namespace GameScene::Windows;
 
 // Where the frame's top left corner is designed to stand; the others are placed by the
 // window system or by Qt over their parent.
 std::optional<QPoint> DesignedPlace(const QString &window) {
-    if (window == kMain) {
+    if (window == kMainWindow) {
         return QPoint(292, 261);
     }
-    if (window == kPlayers) {
+    if (window == kPlayerDialog) {
         return QPoint(269, 397);
     }
-    if (window == kAbout) {
+    if (window == kAboutDialog) {
         return QPoint(384, 387);
     }
     return std::nullopt;
@@ -67,22 +61,12 @@ void Report(const QString &name, QWidget &window) {
     Settle(window);
     const QRect frame = window.frameGeometry();
     const QRect area = window.screen()->availableGeometry();
-    std::printf("@@place\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\n", qPrintable(name), frame.x(),
-                frame.y(), frame.width(), frame.height(), area.x(), area.y(), area.width(),
-                area.height());
-    std::fflush(stdout);
-}
-
-void ReportNextModal(QObject *context, const QString &name, bool *seen) {
-    GameScene::OnNextModal(context, [name, seen](QWidget &modal) {
-        Report(name, modal);
-        *seen = true;
-        if (auto *box = qobject_cast<QMessageBox *>(&modal)) {
-            box->buttons().front()->click();
-        } else {
-            modal.close();
-        }
-    });
+    QStringList fields{name};
+    for (const int n : {frame.x(), frame.y(), frame.width(), frame.height(), area.x(), area.y(),
+                        area.width(), area.height()}) {
+        fields << QString::number(n);
+    }
+    ChildRun::Report("place", fields);
 }
 
 class TPlacesChild : public QObject, public GameFolder::TGame {
@@ -94,41 +78,28 @@ private Q_SLOTS:
 };
 
 void TPlacesChild::everyWindow() {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        GameFolder::CopyData(file);
-    }
-    MakeWindows(GameFolder::TDialogs::All);
+    SET_UP(SetUp(GameFolder::TDialogs::All));
     Win->show();
-    Report(kMain, *Win);
+    Report(kMainWindow, *Win);
 
     bool listed = false;
     GameScene::NewGame(*Win, {QStringLiteral("Ann")}, [&listed](QWidget &dialog) {
-        Report(kPlayers, dialog);
+        Report(kPlayerDialog, dialog);
         listed = true;
     });
     QVERIFY(listed);
 
-    for (const auto &[action, name] : {std::pair{GameScene::AboutAction(*Win), kAbout},
-                                       std::pair{GameScene::ScoresAction(*Win), kScores}}) {
-        bool seen = false;
-        ReportNextModal(this, name, &seen);
-        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
-        action->trigger();
-        QVERIFY2(seen, qPrintable(name));
-    }
-
-    ErrorBox::SetHook({});
-    bool errorSeen = false;
-    ReportNextModal(this, kError, &errorSeen);
-    ErrorBox::Show(QStringLiteral("File not found"));
-    QVERIFY(errorSeen);
+    SET_UP(GameScene::LookAtDialogs(this,
+                                    {{GameScene::AboutAction(*Win), kAboutDialog},
+                                     {GameScene::ScoresAction(*Win), kScoreTable}},
+                                    Report));
+    SET_UP(GameScene::LookAtErrorBox(this, Report));
 
     bool overSeen = false;
     for (std::size_t i = 0; i < GameFolder::kScoringRows.size(); ++i) {
         GameScene::Roll(*Win);
         if (i + 1 == GameFolder::kScoringRows.size()) {
-            ReportNextModal(this, kGameOver, &overSeen);
+            GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, Report);
         }
         GameScene::Score(*Win, GameFolder::kScoringRows[i]);
     }
@@ -143,11 +114,7 @@ struct TPlace {
     QRect Available;
 };
 
-struct TScreenRun {
-    bool Ran = false;
-    QString Problem;
-    QMap<QString, TPlace> Places;
-};
+using TPlaces = QMap<QString, TPlace>;
 
 class TestScreenFit : public QObject {
     Q_OBJECT
@@ -156,40 +123,8 @@ private Q_SLOTS:
     void everyWindowOnScreen();
 
 private:
-    const TScreenRun &Run(const QString &size, bool windowManager);
-    std::map<QString, TScreenRun> Runs;
+    ChildRun::TRuns<TPlaces> Runs;
 };
-
-const TScreenRun &TestScreenFit::Run(const QString &size, bool windowManager) {
-    TScreenRun &run = Runs[size + (windowManager ? QStringLiteral("+wm") : QString())];
-    if (run.Ran) {
-        return run;
-    }
-    run.Ran = true;
-    TPrivateScreen screen;
-    QString error;
-    if (!screen.Start(size, windowManager, &error)) {
-        run.Problem = error;
-        return run;
-    }
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(kScreenVariable), size);
-    int exitCode = -1;
-    const QByteArray output = screen.RunChild({}, env, &exitCode);
-    if (exitCode != 0) {
-        run.Problem = QStringLiteral("the measuring child failed (exit %1):\n").arg(exitCode) +
-                      QString::fromLocal8Bit(output);
-    }
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.value(0) == "@@place" && f.size() >= 10) {
-            run.Places[QString::fromUtf8(f[1])] = {
-                QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()),
-                QRect(f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt())};
-        }
-    }
-    return run;
-}
 
 void TestScreenFit::everyWindowOnScreen_data() {
     QTest::addColumn<QString>("size");
@@ -205,7 +140,8 @@ void TestScreenFit::everyWindowOnScreen_data() {
                    {"1280x1024", false, true},
                    {"1280x1024", true, true}};
     for (const auto &screen : screens) {
-        for (const QString &window : {kMain, kPlayers, kAbout, kScores, kError, kGameOver}) {
+        for (const QString &window :
+             {kMainWindow, kPlayerDialog, kAboutDialog, kScoreTable, kErrorBox, kGameOverBox}) {
             const QString name = QString::fromLatin1(screen.Size) +
                                  (screen.WindowManager ? QStringLiteral(" openbox") : QString()) +
                                  QLatin1Char('/') + window;
@@ -220,10 +156,27 @@ void TestScreenFit::everyWindowOnScreen() {
     QFETCH(bool, windowManager);
     QFETCH(bool, designedPlaceFits);
     QFETCH(QString, window);
-    const TScreenRun &run = Run(size, windowManager);
+    const auto &run =
+        Runs.Get(size + (windowManager ? QStringLiteral("+wm") : QString()), [&](auto &measured) {
+            TPrivateScreen screen;
+            QString error;
+            if (!screen.Start(size, windowManager, &error)) {
+                measured.Problem = error;
+                return;
+            }
+            QProcessEnvironment env;
+            env.insert(QString::fromLatin1(kScreenVariable), size);
+            const ChildRun::TResult result = ChildRun::Run(screen.Child(env));
+            measured.Problem = result.Problem();
+            for (const QList<QByteArray> &f : result.Records("place", 9)) {
+                measured.Figures[QString::fromUtf8(f[0])] = {
+                    QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                    QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt())};
+            }
+        });
     QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Problem));
-    QVERIFY2(run.Places.contains(window), "the window was never shown");
-    const TPlace &place = run.Places[window];
+    QVERIFY2(run.Figures.contains(window), "the window was never shown");
+    const TPlace &place = run.Figures[window];
     qInfo("place on %s%s: %s frame %d,%d %dx%d (available %d,%d %dx%d)", qPrintable(size),
           windowManager ? " with openbox" : "", qPrintable(window), place.Frame.x(),
           place.Frame.y(), place.Frame.width(), place.Frame.height(), place.Available.x(),
@@ -243,12 +196,7 @@ void TestScreenFit::everyWindowOnScreen() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty(kScreenVariable)) {
-        TestScreenFit test;
-        return QTest::qExec(&test, argc, argv);
-    }
-    TPlacesChild child;
-    return QTest::qExec(&child, QStringList{QCoreApplication::applicationFilePath()});
+    return ChildRun::Main<TestScreenFit, TPlacesChild>(argc, argv, kScreenVariable);
 }
 
 #include "tst_screenfit.moc"

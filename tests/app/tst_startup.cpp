@@ -5,10 +5,14 @@
 // running program is posted from a Qt start-up routine as that object comes up.
 #include "About.h"
 #include "Application.h"
+#include "Controls.h"
 #include "ErrorBox.h"
+#include "GameFolder.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RosterCase.h"
+#include "StringGrid.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,16 +21,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
-
-const QStringList kDataFiles = {"face1.bmp", "face2.bmp", "face3.bmp", "face4.bmp",
-                                "face5.bmp", "face6.bmp", "dice.wav",  "ding.wav"};
 
 // Run while the next application object is being made.
 std::function<void()> OnApplication;
@@ -85,29 +86,24 @@ private Q_SLOTS:
 
 private:
     int Run();
-    QScopedPointer<QTemporaryDir> Folder;
-    QString StartDir;
+    std::unique_ptr<RosterCase::TScratchDir> Folder;
 };
 
 void TestStartup::initTestCase() {
     qAddPreRoutine(CallOnApplication);
-    StartDir = QDir::currentPath();
 }
 
 void TestStartup::init() {
-    Folder.reset(new QTemporaryDir);
-    QVERIFY(Folder->isValid());
-    const QString data = qEnvironmentVariable("QUINTARO_DATA_DIR");
-    for (const QString &f : kDataFiles) {
-        QVERIFY2(QFile::copy(data + '/' + f, Folder->filePath(f)), qPrintable(f));
+    Folder = std::make_unique<RosterCase::TScratchDir>();
+    QVERIFY(Folder->IsValid());
+    for (const QString &f : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
+        GameFolder::CopyData(f);
     }
-    QVERIFY(QDir::setCurrent(Folder->path()));
 }
 
 void TestStartup::cleanup() {
     OnApplication = nullptr;
     ErrorBox::SetHook({});
-    QDir::setCurrent(StartDir);
     Folder.reset();
 }
 
@@ -134,7 +130,8 @@ void TestStartup::startsWithMainWindowAndShutsDownInReverse() {
         }
         seen = true;
         // The score grid, hidden until a game is set up, is not made at start-up.
-        gridMade = frmNuboMain->findChild<QWidget *>(QStringLiteral("sgScoreDisplay")) != nullptr;
+        gridMade =
+            Controls::Find<TStringGrid>(*frmNuboMain, QStringLiteral("sgScoreDisplay")) != nullptr;
         visible = VisibleTopLevels();
         version = QCoreApplication::applicationVersion();
         QFileInfo roster(QStringLiteral("PlayRec.inf"));
@@ -190,7 +187,8 @@ void TestStartup::dialogErrorsAtStartUpAreShownAndStartUpGoesOn() {
     });
     QCOMPARE(Run(), 0);
     QVERIFY(seen);
-    QVERIFY2(shown.size() >= 2, qPrintable(shown.join(" | ")));
+    QCOMPARE(shown, (QStringList{QStringLiteral("File access denied"),
+                                 QStringLiteral("File access denied")}));
 }
 
 void TestStartup::faceFailureEndsWithRuntimeError_data() {

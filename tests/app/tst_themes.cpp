@@ -23,7 +23,6 @@
 #include <QStyleFactory>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -33,13 +32,8 @@ const QString kDefault = QStringLiteral("default");
 const QString kFusionDark = QStringLiteral("fusion-dark");
 const QString kGtkDark = QStringLiteral("gtk3-adwaita-dark");
 
-const QString kMain = QStringLiteral("main window");
+using namespace GameScene::Windows;
 const QString kMainRollsUsed = QStringLiteral("main window, rolls used up");
-const QString kPlayers = QStringLiteral("player dialog");
-const QString kScores = QStringLiteral("high-score table");
-const QString kAbout = QStringLiteral("About");
-const QString kGameOver = QStringLiteral("end-of-game box");
-const QString kError = QStringLiteral("error box");
 
 constexpr double kTextMinimum = 4.5;
 constexpr double kDisabledMinimum = 3.0;
@@ -83,27 +77,32 @@ void Report(const QString &window, QWidget &shown) {
         shown.grab().save(QStringLiteral("%1/%2-%3.png")
                               .arg(pictures, qEnvironmentVariable(kThemeVariable), window));
     }
-    std::printf("@@window\t%s\n", qPrintable(window));
+    ChildRun::Report("window", {window});
     for (const Contrast::TMeasured &m : measured) {
         const QRect &box = m.Text.Box;
-        std::printf("@@text\t%s\t%d\t%.3f\t%s on %s at %d,%d %dx%d\t%s\n", qPrintable(window),
-                    m.Text.Enabled ? 1 : 0, m.Ratio, qPrintable(m.Colours.Text.name()),
-                    qPrintable(m.Colours.Background.name()), box.x(), box.y(), box.width(),
-                    box.height(), qPrintable(m.Text.What));
+        ChildRun::Report("text",
+                         {window, m.Text.Enabled ? QStringLiteral("1") : QStringLiteral("0"),
+                          QString::number(m.Ratio, 'f', 3),
+                          QStringLiteral("%1 on %2 at %3,%4 %5x%6")
+                              .arg(m.Colours.Text.name(), m.Colours.Background.name())
+                              .arg(box.x())
+                              .arg(box.y())
+                              .arg(box.width())
+                              .arg(box.height()),
+                          m.Text.What});
     }
-    std::fflush(stdout);
 }
 
-// Measures the next modal box and closes it with its first button.
-void ReportNextBox(QObject *context, const QString &window, bool *seen) {
-    GameScene::OnNextModal(context, [window, seen](QWidget &modal) {
-        auto *box = qobject_cast<QMessageBox *>(&modal);
-        QVERIFY2(box, qPrintable(modal.objectName()));
-        QTest::qWait(20);
-        Report(window, *box);
-        *seen = true;
-        box->buttons().front()->click();
-    });
+// Measures a dialog or box a moment after it is up.
+void ReportShown(const QString &window, QWidget &shown) {
+    QTest::qWait(20);
+    Report(window, shown);
+}
+
+// Measures a message box.
+void ReportBox(const QString &window, QWidget &shown) {
+    QVERIFY2(qobject_cast<QMessageBox *>(&shown), qPrintable(shown.objectName()));
+    ReportShown(window, shown);
 }
 
 class TContrastChild : public QObject, public GameFolder::TGame {
@@ -120,11 +119,7 @@ void TContrastChild::everyWindow() {
     const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
     QCOMPARE(dark, theme != kDefault);
 
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        GameFolder::CopyData(file);
-    }
-    MakeWindows(GameFolder::TDialogs::PlayerOnly);
+    SET_UP(SetUp(GameFolder::TDialogs::PlayerOnly));
     About = std::make_unique<TfrmAboutQuintaro>();
     Win->SetDialogs(Players.get(), About.get(), nullptr);
     Win->show();
@@ -135,10 +130,10 @@ void TContrastChild::everyWindow() {
     GameScene::NewGame(*Win, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cyd")},
                        [&listed](QWidget &dialog) {
                            // A name typed but not added yet, so the edit box shows a text.
-                           auto *entry = dialog.findChild<QLineEdit *>();
+                           auto *entry = GameScene::NameEntry(dialog);
                            QVERIFY(entry);
                            entry->setText(QStringLiteral("Dee"));
-                           Report(kPlayers, dialog);
+                           Report(kPlayerDialog, dialog);
                            listed = true;
                        });
     QVERIFY(listed);
@@ -154,31 +149,18 @@ void TContrastChild::everyWindow() {
     GameScene::SelectRow(*Win, RowTable::kUpperSum);
     QCOMPARE(Win->TurnState().CurPlayer, 1);
     QTest::qWait(20);
-    Report(kMain, *Win);
+    Report(kMainWindow, *Win);
 
     // The table reads the roster when it is made: now it holds the three names.
     Scores = std::make_unique<TfrmPlayerScores>();
     Win->SetDialogs(Players.get(), About.get(), Scores.get());
-    for (const auto &[action, window] : {std::pair{GameScene::ScoresAction(*Win), kScores},
-                                         std::pair{GameScene::AboutAction(*Win), kAbout}}) {
-        bool seen = false;
-        GameScene::OnNextModal(this, [&seen, name = window](QWidget &dialog) {
-            QTest::qWait(20);
-            Report(name, dialog);
-            seen = true;
-            dialog.close();
-        });
-        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + window));
-        action->trigger();
-        QVERIFY2(seen, qPrintable(window));
-    }
+    SET_UP(GameScene::LookAtDialogs(this,
+                                    {{GameScene::ScoresAction(*Win), kScoreTable},
+                                     {GameScene::AboutAction(*Win), kAboutDialog}},
+                                    ReportShown));
 
     // The application's error box, shown for real.
-    ErrorBox::SetHook({});
-    bool errorSeen = false;
-    ReportNextBox(this, kError, &errorSeen);
-    ErrorBox::Show(QStringLiteral("File not found"));
-    QVERIFY(errorSeen);
+    SET_UP(GameScene::LookAtErrorBox(this, ReportBox));
 
     // The rest of the game, to the box that ends it.
     std::map<int, std::vector<int>> free;
@@ -208,7 +190,7 @@ void TContrastChild::everyWindow() {
             Report(kMainRollsUsed, *Win);
         }
         if (player == 2 && free[player].empty()) {
-            ReportNextBox(this, kGameOver, &overSeen);
+            GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, ReportBox);
         }
         GameScene::Score(*Win, row);
     }
@@ -226,11 +208,7 @@ struct TWindowFigures {
     QStringList Failures;
 };
 
-struct TThemeRun {
-    bool Ran = false;
-    QString Problem;
-    QMap<QString, TWindowFigures> Windows;
-};
+using TThemeFigures = QMap<QString, TWindowFigures>;
 
 class TestThemes : public QObject {
     Q_OBJECT
@@ -243,8 +221,8 @@ private Q_SLOTS:
     void everyTextReadable();
 
 private:
-    const TThemeRun &Run(const QString &theme);
-    std::map<QString, TThemeRun> Runs;
+    const ChildRun::TRuns<TThemeFigures>::TRun &Run(const QString &theme);
+    ChildRun::TRuns<TThemeFigures> Runs;
 };
 
 void TestThemes::contrastMeasure_data() {
@@ -303,45 +281,35 @@ void TestThemes::boxColours() {
     QCOMPARE(colours.Text, QColor(60, 60, 60));
 }
 
-const TThemeRun &TestThemes::Run(const QString &theme) {
-    TThemeRun &run = Runs[theme];
-    if (run.Ran) {
-        return run;
-    }
-    run.Ran = true;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kThemeVariable), theme);
-    int exitCode = -1;
-    QByteArray output;
-    TPrivateScreen screen;
-    if (theme == kGtkDark) {
-        QString error;
-        if (!screen.Start(QStringLiteral("1280x1024"), false, &error)) {
-            run.Problem = error;
-            return run;
+const ChildRun::TRuns<TThemeFigures>::TRun &TestThemes::Run(const QString &theme) {
+    return Runs.Get(theme, [&theme](auto &run) {
+        QProcessEnvironment themed;
+        themed.insert(QString::fromLatin1(kThemeVariable), theme);
+        ChildRun::TChild child;
+        TPrivateScreen screen;
+        if (theme == kGtkDark) {
+            QString error;
+            if (!screen.Start(QStringLiteral("1280x1024"), false, &error)) {
+                run.Problem = error;
+                return;
+            }
+            themed.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+            themed.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
+            child = screen.Child(themed);
+        } else {
+            child.Env.insert(themed);
         }
-        QProcessEnvironment gtk;
-        gtk.insert(QString::fromLatin1(kThemeVariable), theme);
-        gtk.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
-        gtk.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
-        output = screen.RunChild({}, gtk, &exitCode);
-    } else {
-        output = TPrivateScreen::RunSelf({}, env, &exitCode);
-    }
-    if (exitCode != 0) {
-        run.Problem = QStringLiteral("the measuring child failed (exit %1):\n").arg(exitCode) +
-                      QString::fromLocal8Bit(output);
-    }
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.value(0) == "@@window" && f.size() >= 2) {
-            run.Windows[QString::fromUtf8(f[1])];
-        } else if (f.value(0) == "@@text" && f.size() >= 6) {
-            TWindowFigures &w = run.Windows[QString::fromUtf8(f[1])];
-            const bool enabled = f[2] == "1";
-            const double ratio = f[3].toDouble();
-            const QString what = QString::fromUtf8(f[5]) + QStringLiteral(" (") +
-                                 QString::fromUtf8(f[4]) + QStringLiteral(")");
+        const ChildRun::TResult result = ChildRun::Run(child);
+        run.Problem = result.Problem();
+        for (const QList<QByteArray> &f : result.Records("window", 1)) {
+            run.Figures[QString::fromUtf8(f[0])];
+        }
+        for (const QList<QByteArray> &f : result.Records("text", 5)) {
+            TWindowFigures &w = run.Figures[QString::fromUtf8(f[0])];
+            const bool enabled = f[1] == "1";
+            const double ratio = f[2].toDouble();
+            const QString what = QString::fromUtf8(f[4]) + QStringLiteral(" (") +
+                                 QString::fromUtf8(f[3]) + QStringLiteral(")");
             ++w.Texts;
             double &lowest = enabled ? w.LowestText : w.LowestDisabled;
             QString &lowestWhat = enabled ? w.LowestTextWhat : w.LowestDisabledWhat;
@@ -355,16 +323,15 @@ const TThemeRun &TestThemes::Run(const QString &theme) {
                                   .arg(enabled ? QString() : QStringLiteral("disabled "), what);
             }
         }
-    }
-    return run;
+    });
 }
 
 void TestThemes::everyTextReadable_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("window");
     for (const QString &theme : {kDefault, kFusionDark, kGtkDark}) {
-        for (const QString &window :
-             {kMain, kMainRollsUsed, kPlayers, kScores, kAbout, kGameOver, kError}) {
+        for (const QString &window : {kMainWindow, kMainRollsUsed, kPlayerDialog, kScoreTable,
+                                      kAboutDialog, kGameOverBox, kErrorBox}) {
             QTest::newRow(qPrintable(theme + QLatin1Char('/') + window)) << theme << window;
         }
     }
@@ -373,10 +340,10 @@ void TestThemes::everyTextReadable_data() {
 void TestThemes::everyTextReadable() {
     QFETCH(QString, theme);
     QFETCH(QString, window);
-    const TThemeRun &run = Run(theme);
+    const auto &run = Run(theme);
     QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Problem));
-    QVERIFY2(run.Windows.contains(window), "the window was never shown");
-    const TWindowFigures &w = run.Windows[window];
+    QVERIFY2(run.Figures.contains(window), "the window was never shown");
+    const TWindowFigures &w = run.Figures[window];
     QVERIFY2(w.Texts > 0, "no text found in the window");
     qInfo("lowest contrast %s / %s: %.2f:1 %s; disabled: %s", qPrintable(theme), qPrintable(window),
           w.LowestText, qPrintable(w.LowestTextWhat),
@@ -398,16 +365,10 @@ int main(int argc, char **argv) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
     QApplication app(argc, argv);
-    if (theme.isEmpty()) {
-        TestThemes test;
-        return QTest::qExec(&test, argc, argv);
-    }
     if (theme == kFusionDark) {
         QApplication::setPalette(DarkPalette());
     }
-    TContrastChild child;
-    // Only the child's own function: the parent's arguments are not passed on.
-    return QTest::qExec(&child, QStringList{QCoreApplication::applicationFilePath()});
+    return ChildRun::Main<TestThemes, TContrastChild>(argc, argv, kThemeVariable);
 }
 
 #include "tst_themes.moc"

@@ -24,7 +24,7 @@ enum class TStep {
     Write,    // pwrite(2)
     Sync,     // fsync(2) of a record file
     Chmod,    // fchmod(2)
-    Truncate, // ftruncate(2): cutting off a partial record a failed write left
+    Truncate, // ftruncate(2): cutting off a partial record or a short tail
     Close,    // close(2) of a record file
     Unlink,   // unlink(2) (erase)
     Rename,   // rename(2)

@@ -1,7 +1,9 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "Controls.h"
 #include "Die.h"
+#include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "Random.h"
@@ -19,25 +21,21 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 
-// A game played through the real controls, as a player plays it, so that the windows
-// can be looked at mid-game and at its end.
+// The one driver of a game in the tests: played through the real controls, as a player
+// plays it (the menu, the player dialog, the Roll button, the dice, the grid with the
+// mouse and Enter), with the turn timer's tick delivered at once instead of after two
+// seconds.
 namespace GameScene {
 
-// The window's controls are looked up by their names in the game where they carry them,
-// else by their kind, so that the scene does not depend on accessors of the window.
+// The window's controls, found the one way the tests find them (Controls::Find).
 template <typename T>
 T *Named(const QWidget &win, const QString &name, const std::function<bool(T *)> &fits = {}) {
-    if (T *found = win.findChild<T *>(name)) {
-        return found;
-    }
-    for (T *each : win.findChildren<T *>()) {
-        if (fits && fits(each)) {
-            return each;
-        }
-    }
-    return nullptr;
+    return Controls::Find<T>(win, name, fits);
 }
 
 // A menu command by its name, else by its caption.
@@ -63,7 +61,7 @@ inline QPushButton *RollButton(const QWidget &win) {
 
 // Die 1 to 5, top to bottom.
 inline TDie *Die(const QWidget &win, int i) {
-    if (TDie *named = win.findChild<TDie *>(QStringLiteral("Dice%1").arg(i))) {
+    if (TDie *named = Controls::Find<TDie>(win, QStringLiteral("Dice%1").arg(i))) {
         return named;
     }
     QList<TDie *> dice = win.findChildren<TDie *>();
@@ -71,8 +69,9 @@ inline TDie *Die(const QWidget &win, int i) {
     return i >= 1 && i <= dice.size() ? dice[i - 1] : nullptr;
 }
 
+// The score grid, once it is made.
 inline TStringGrid *Grid(const QWidget &win) {
-    return win.findChild<TStringGrid *>();
+    return Controls::Find<TStringGrid>(win, QStringLiteral("sgScoreDisplay"));
 }
 
 // The player browser's up or down arrow.
@@ -113,45 +112,94 @@ inline void OnNextModal(QObject *context, std::function<void(QWidget &)> act) {
 
 // Clicks a list item, with Ctrl to add it to the selection.
 inline void ClickItem(QListView &list, int row, Qt::KeyboardModifiers modifiers) {
-    const QPoint at = list.visualRect(list.model()->index(row, 0)).center();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, at);
+    const QModelIndex item = list.model()->index(row, 0);
+    list.scrollTo(item);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, list.visualRect(item).center());
 }
 
-// File, New Game: the names are added in the player dialog and all picked; `listed`
-// sees the dialog once the names stand in its list with the first one selected. Sound
-// is turned off for the game.
-inline void NewGame(TfrmNuboMain &win, const QStringList &names,
-                    const std::function<void(QWidget &)> &listed = {}) {
-    OnNextModal(&win, [names, listed](QWidget &dialog) {
-        auto *entry = dialog.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = dialog.findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = dialog.findChild<QListView *>();
-        auto *done = dialog.findChild<QPushButton *>(QStringLiteral("btnDone"));
+// The player dialog's controls.
+inline QLineEdit *NameEntry(const QWidget &dialog) {
+    return Controls::Find<QLineEdit>(dialog, QStringLiteral("edtNameEntry"));
+}
+inline QListView *PlayerList(const QWidget &dialog) {
+    return Controls::Find<QListView>(dialog, QStringLiteral("lstCurrentPlayers"));
+}
+inline QPushButton *DialogButton(const QWidget &dialog, const QString &name) {
+    return Controls::Find<QPushButton>(dialog, name);
+}
+
+// How File, New Game is answered.
+struct TPick {
+    // Added in the player dialog (those not listed yet) and picked, in list order; none
+    // picks nobody.
+    QStringList Names;
+    // The dice are seeded with it once the dialog is done: Done seeds from the clock,
+    // and the tests want the same rolls every run.
+    std::uint32_t Seed = 3;
+    // Sound is turned off for the game.
+    bool SoundOff = true;
+    // Sees the dialog once the names stand in its list with the first one selected.
+    std::function<void(QWidget &)> Listed;
+};
+
+// File, New Game, answered in the player dialog through its real controls.
+inline void NewGame(TfrmNuboMain &win, const TPick &pick) {
+    auto answered = std::make_shared<bool>(false);
+    OnNextModal(&win, [pick, answered](QWidget &dialog) {
+        QLineEdit *entry = NameEntry(dialog);
+        QPushButton *add = DialogButton(dialog, QStringLiteral("btnAddToList"));
+        QListView *list = PlayerList(dialog);
+        QPushButton *done = DialogButton(dialog, QStringLiteral("btnDone"));
         QVERIFY(entry && add && list && done);
-        for (const QString &name : names) {
+        const auto listed = [list] {
+            QStringList names;
+            for (int i = 0; i < list->model()->rowCount(); ++i) {
+                names << list->model()->index(i, 0).data().toString();
+            }
+            return names;
+        };
+        const QStringList before = listed();
+        qsizetype added = 0;
+        for (const QString &name : pick.Names) {
+            added += before.contains(name) ? 0 : 1;
             entry->setText(name);
             QTest::mouseClick(add, Qt::LeftButton);
         }
-        QCOMPARE(list->model()->rowCount(), names.size());
-        ClickItem(*list, 0, Qt::NoModifier);
-        if (listed) {
-            listed(dialog);
+        QCOMPARE(list->model()->rowCount(), before.size() + added);
+        list->clearSelection();
+        bool first = true;
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            if (pick.Names.contains(list->model()->index(i, 0).data().toString())) {
+                ClickItem(*list, i, first ? Qt::NoModifier : Qt::ControlModifier);
+                if (first && pick.Listed) {
+                    pick.Listed(dialog);
+                }
+                first = false;
+            }
         }
-        for (int i = 1; i < list->model()->rowCount(); ++i) {
-            ClickItem(*list, i, Qt::ControlModifier);
-        }
+        QCOMPARE(list->selectionModel()->selectedRows().size(), pick.Names.size());
+        *answered = true;
         QTest::mouseClick(done, Qt::LeftButton);
     });
     QAction *newGame = NewGameAction(win);
     QVERIFY(newGame);
     newGame->trigger();
-    QCOMPARE(win.TurnState().CardCount(), names.size());
-    Random::Seed(3);
+    QVERIFY(*answered);
+    QCOMPARE(win.TurnState().CardCount(), pick.Names.size());
+    Random::Seed(pick.Seed);
     if (QAction *soundOff =
             Action(win, QStringLiteral("miToggleSound"), QStringLiteral("Turn Off"));
-        soundOff && soundOff->text() == QLatin1String("Turn Off")) {
+        pick.SoundOff && soundOff && soundOff->text() == QLatin1String("Turn Off")) {
         soundOff->trigger();
     }
+}
+
+inline void NewGame(TfrmNuboMain &win, const QStringList &names,
+                    const std::function<void(QWidget &)> &listed = {}) {
+    TPick pick;
+    pick.Names = names;
+    pick.Listed = listed;
+    NewGame(win, pick);
 }
 
 inline void SelectRow(TfrmNuboMain &win, int row) {
@@ -163,15 +211,31 @@ inline void SelectRow(TfrmNuboMain &win, int row) {
                       grid->visualRect(cell).center());
 }
 
+// A key pressed in the score grid, Enter unless told.
+inline void PressEnter(TfrmNuboMain &win, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                       Qt::Key key = Qt::Key_Return) {
+    TStringGrid *grid = Grid(win);
+    QVERIFY(grid);
+    QTest::keyClick(grid, key, modifiers);
+}
+
+// The tick that ends the pause between turns, delivered at once; the pause must be on.
+inline void EndPause(TfrmNuboMain &win) {
+    QTimer *pause = TurnTimer(win);
+    QVERIFY(pause);
+    QVERIFY(pause->isActive());
+    QVERIFY(QMetaObject::invokeMethod(pause, "timeout", Qt::DirectConnection));
+}
+
 // The current player scores `row` with whatever the dice show; the pause is cut short
 // unless the score ends the game.
 inline void Score(TfrmNuboMain &win, int row) {
     SelectRow(win, row);
-    QTest::keyClick(Grid(win), Qt::Key_Return);
+    PressEnter(win);
     QTimer *pause = TurnTimer(win);
     QVERIFY(pause);
     if (pause->isActive()) {
-        QMetaObject::invokeMethod(pause, "timeout", Qt::DirectConnection);
+        EndPause(win);
     }
 }
 
@@ -179,6 +243,64 @@ inline void Roll(TfrmNuboMain &win) {
     QPushButton *roll = RollButton(win);
     QVERIFY(roll);
     QTest::mouseClick(roll, Qt::LeftButton);
+}
+
+// One whole turn: roll once, score `row`, end the pause.
+inline void PlayTurn(TfrmNuboMain &win, int row) {
+    Roll(win);
+    SelectRow(win, row);
+    PressEnter(win);
+    EndPause(win);
+}
+
+// ---- Every window looked at in turn (for tests that judge each window as shown) ------
+
+// The names under which each window is looked at.
+inline namespace Windows {
+inline const QString kMainWindow = QStringLiteral("main window");
+inline const QString kPlayerDialog = QStringLiteral("player dialog");
+inline const QString kScoreTable = QStringLiteral("high-score table");
+inline const QString kAboutDialog = QStringLiteral("About");
+inline const QString kGameOverBox = QStringLiteral("end-of-game box");
+inline const QString kErrorBox = QStringLiteral("error box");
+} // namespace Windows
+
+// Looks at a window shown under a name.
+using TLook = std::function<void(const QString &name, QWidget &shown)>;
+
+// Lets `look` see the next modal window, then closes it (a message box with its first
+// button); `seen` says it came.
+inline void LookAtNextModal(QObject *context, const QString &name, bool *seen, TLook look) {
+    OnNextModal(context, [name, seen, look](QWidget &modal) {
+        look(name, modal);
+        *seen = true;
+        if (auto *box = qobject_cast<QMessageBox *>(&modal)) {
+            box->buttons().front()->click();
+        } else {
+            modal.close();
+        }
+    });
+}
+
+// Opens each menu command's dialog in turn and lets `look` see it.
+inline void LookAtDialogs(QObject *context, const QList<std::pair<QAction *, QString>> &dialogs,
+                          const TLook &look) {
+    for (const auto &[action, name] : dialogs) {
+        bool seen = false;
+        LookAtNextModal(context, name, &seen, look);
+        QVERIFY2(action, qPrintable(QStringLiteral("no menu command for the ") + name));
+        action->trigger();
+        QVERIFY2(seen, qPrintable(name));
+    }
+}
+
+// The application's error box, shown for real, for `look` to see.
+inline void LookAtErrorBox(QObject *context, const TLook &look) {
+    ErrorBox::SetHook({});
+    bool seen = false;
+    LookAtNextModal(context, kErrorBox, &seen, look);
+    ErrorBox::Show(QStringLiteral("File not found"));
+    QVERIFY(seen);
 }
 
 } // namespace GameScene

@@ -4,13 +4,12 @@
 #include "ErrorBox.h"
 #include "FaultCalls.h"
 #include "RecordFile.h"
+#include "RosterCase.h"
 #include "RosterCodec.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -56,29 +55,17 @@ inline qint64 Size() {
     return QFile(QStringLiteral("PlayRec.inf")).size();
 }
 
-// Each test runs in a fresh empty directory, since the roster lies in the current one.
-class TWorkDir {
-public:
-    TWorkDir() : Old(QDir::currentPath()) { QDir::setCurrent(Dir.path()); }
-    ~TWorkDir() { QDir::setCurrent(Old); }
-    TWorkDir(const TWorkDir &) = delete;
-    TWorkDir &operator=(const TWorkDir &) = delete;
-    bool IsValid() const { return Dir.isValid(); }
-
-private:
-    QTemporaryDir Dir;
-    QString Old;
-};
-
-// What every case against the roster file needs: a fresh work folder, the error boxes
-// collected in Messages, and afterwards the roster code's fault hook cleared and its
-// buffer size as it was at RememberBuffer() (a case may shrink it to reach a seam).
+// What every case of a dialog against the roster file needs: RosterCase's fresh folder
+// and record-layer state (the buffer size back at what the case found, the fault hook
+// cleared), and the error boxes collected in Messages.
 class TRosterCase {
 protected:
-    void RememberBuffer() { DefaultBuffer = RecordBufferSize(); }
+    // Kept for the cases written against it: the case itself now remembers the buffer
+    // size it found.
+    void RememberBuffer() {}
 
     bool BeginCase() {
-        Work = std::make_unique<TWorkDir>();
+        Work = std::make_unique<RosterCase::TCase>();
         if (!Work->IsValid()) {
             return false;
         }
@@ -100,15 +87,12 @@ protected:
     }
 
     void EndCase() {
-        RecordFaults::SetHook({});
-        SetRecordBufferSize(DefaultBuffer);
         ErrorBox::SetHook({});
         Work.reset();
     }
 
-    std::unique_ptr<TWorkDir> Work;
+    std::unique_ptr<RosterCase::TCase> Work;
     QStringList Messages;
-    std::size_t DefaultBuffer = 0;
 };
 
 } // namespace RosterBytes

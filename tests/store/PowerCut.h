@@ -135,11 +135,16 @@ public:
             }
             // The undecided changes of the files the folder names, each with its choices.
             std::vector<const TFileChange *> changes;
-            std::vector<std::size_t> choices;
+            std::vector<std::vector<TOutcome>> choices;
             for (const auto &entry : dir)
                 for (const TFileChange &c : Inodes[entry.second].Pending) {
                     changes.push_back(&c);
-                    choices.push_back(c.Truncate || c.Bytes.size() < 2 ? 2 : 3);
+                    std::vector<TOutcome> outcomes{TOutcome::Lost, TOutcome::Kept};
+                    if (!c.Truncate && c.Bytes.size() >= 2)
+                        outcomes.push_back(TOutcome::Torn);
+                    if (c.Grows)
+                        outcomes.push_back(TOutcome::SizeOnly);
+                    choices.push_back(outcomes);
                 }
             std::vector<std::size_t> pick(changes.size(), 0);
             for (;;) {
@@ -148,15 +153,14 @@ public:
                 for (const auto &[name, id] : dir) {
                     std::string bytes = Inodes[id].Durable;
                     for (std::size_t n = Inodes[id].Pending.size(); n > 0; --n, ++at)
-                        if (pick[at] != 0)
-                            Put(bytes, *changes[at], pick[at] == 2);
+                        Put(bytes, *changes[at], choices[at][pick[at]]);
                     files[name] = bytes;
                 }
                 ++states;
                 if (!onState(files))
                     return false;
                 std::size_t i = 0;
-                while (i < pick.size() && ++pick[i] == choices[i])
+                while (i < pick.size() && ++pick[i] == choices[i].size())
                     pick[i++] = 0;
                 if (i == pick.size())
                     break;
@@ -168,10 +172,13 @@ public:
     }
 
 private:
+    // What of a change reached the disk.
+    enum class TOutcome { Lost, Kept, Torn, SizeOnly };
     struct TFileChange {
         bool Truncate = false;
         std::int64_t Offset = 0; // a truncate's new size
         std::string Bytes;
+        bool Grows = false; // a write past the file's end when it was made
     };
     struct TInode {
         std::string Durable;
@@ -185,22 +192,27 @@ private:
         std::size_t Inode;
     };
 
-    static void Put(std::string &bytes, const TFileChange &c, bool torn) {
+    static void Put(std::string &bytes, const TFileChange &c, TOutcome outcome) {
+        if (outcome == TOutcome::Lost)
+            return;
         const std::size_t offset = static_cast<std::size_t>(c.Offset);
         if (c.Truncate) {
             bytes.resize(offset, '\0');
             return;
         }
-        const std::size_t size = torn ? c.Bytes.size() / 2 : c.Bytes.size();
+        const std::size_t size = outcome == TOutcome::Torn ? c.Bytes.size() / 2 : c.Bytes.size();
         if (bytes.size() < offset + size)
             bytes.resize(offset + size, '\0');
-        bytes.replace(offset, size, c.Bytes, 0, size);
+        if (outcome != TOutcome::SizeOnly)
+            bytes.replace(offset, size, c.Bytes, 0, size);
     }
 
-    void Change(const std::string &path, const TFileChange &c) {
+    void Change(const std::string &path, TFileChange c) {
         TInode &inode = Inodes[Live.at(path)];
-        Put(inode.Live, c, false);
-        inode.Pending.push_back(c);
+        c.Grows =
+            !c.Truncate && static_cast<std::size_t>(c.Offset) + c.Bytes.size() > inode.Live.size();
+        Put(inode.Live, c, TOutcome::Kept);
+        inode.Pending.push_back(std::move(c));
     }
 
     std::vector<TInode> Inodes;

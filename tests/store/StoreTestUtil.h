@@ -1,17 +1,16 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-// Helpers shared by the roster tests: a fresh current directory and store state per
-// case, whole-file reads and writes, rosters built from (name, score) pairs, and a way
-// to make the roster read-only that works for root.
+// Helpers shared by the roster tests: whole-file reads and writes, rosters built from
+// (name, score) pairs, and a way to make the roster read-only that works for root; the
+// fresh folder and store state per case are RosterCase's.
 
 #include "FaultPlan.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
+#include "RosterCase.h"
 #include "RosterCodec.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -22,9 +21,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,55 +67,13 @@ inline TBytes SevenPlayers() {
     return Roster(entries);
 }
 
-// The file's immutable attribute (chattr +i / -i). False when the file system or the
-// user cannot set it.
 inline bool SetImmutable(const std::string &path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
+    return RosterCase::SetImmutable(path.c_str(), on);
 }
 
-// A fresh, empty current directory for one test case; the old one is restored and the
-// directory removed at the end.
-class TScratchDir {
-public:
-    TScratchDir() : Previous(QDir::currentPath()) {
-        QVERIFY(Dir.isValid());
-        QVERIFY(QDir::setCurrent(Dir.path()));
-    }
-    ~TScratchDir() {
-        for (const char *name : {kRosterFileName, kScratchFileName})
-            SetImmutable(name, false); // a test may have left the flag on
-        QDir::setCurrent(Previous);
-    }
-    QString Path() const { return Dir.path(); }
-
-private:
-    QString Previous;
-    QTemporaryDir Dir;
-};
-
-// One test case's store: a fresh current directory, no I/O error code left pending by an
-// earlier case, and at the end the record buffers back at their default size.
-class TStoreCase {
-public:
-    TStoreCase() { IOResult(); }
-    ~TStoreCase() { SetRecordBufferSize(kDefaultBufferRecords); }
-    TStoreCase(const TStoreCase &) = delete;
-    TStoreCase &operator=(const TStoreCase &) = delete;
-    QString Path() const { return Dir.Path(); }
-
-private:
-    TScratchDir Dir;
-};
+using RosterCase::TScratchDir;
+// One test case's store: see RosterCase::TCase.
+using TStoreCase = RosterCase::TCase;
 
 // Runs f and gives the code of the EInOutError it raised, or 0 when it raised none.
 template <typename F> int CodeOf(F &&f) {

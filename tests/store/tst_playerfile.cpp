@@ -273,13 +273,9 @@ private Q_SLOTS:
     }
 
     // Every name length the file can hold, a length byte above 30, and names of one
-    // length after each other: the readers hand on exactly each record's name.
-    void readersHandOnEveryNameLength_data() {
-        QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("1-record buffer") << 1;
-        QTest::newRow("4-record buffer") << 4;
-        QTest::newRow("default buffer") << 1820;
-    }
+    // length after each other: the readers hand on exactly each record's name, and pass
+    // over the two records of length 0, which are no players.
+    void readersHandOnEveryNameLength_data() { RosterCase::BufferRows({1, 4}); }
     void readersHandOnEveryNameLength() {
         QFETCH(int, bufferRecords);
         SetRecordBufferSize(std::size_t(bufferRecords));
@@ -299,22 +295,57 @@ private Q_SLOTS:
         WriteBytes(kRosterFileName, bytes);
 
         std::vector<std::string> names;
-        for (const TEntry &e : entries)
-            names.push_back(e.first);
+        std::vector<TEntry> players;
+        for (const TEntry &e : entries) {
+            if (!e.first.empty()) {
+                names.push_back(e.first);
+                players.push_back(e);
+            }
+        }
+        QCOMPARE(players.size(), entries.size() - 2);
         TPlayerFiles files;
         QCOMPARE(LoadNames(files), names);
-        QCOMPARE(ReadAll(), entries);
+        QCOMPARE(ReadAll(), players);
+    }
+
+    // A record without a name (what a power cut can leave where a new record was to go,
+    // zeros, or a length of 0 with bytes after it) is no player: the readers pass over
+    // it, and the rebuilds copy it through unchanged wherever it stands.
+    void namelessRecordIsNoPlayer_data() {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"LoadPlayerNames", "ReadPlayerRecs", "KeepListedPlayers",
+                               "KeepListedPlayers, none listed", "UpdateHighScores"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void namelessRecordIsNoPlayer() {
+        QFETCH(QString, operation);
+        TBytes nameless = RecordBytes(TPlayerRec::FromName("Ghost"));
+        nameless[0] = 0;
+        const TBytes zeros(kRecordSize, '\0');
+        const TBytes bytes = zeros + Roster({{"a", 1}}) + nameless + Roster({{"b", 2}}) + zeros;
+        WriteBytes(kRosterFileName, bytes);
+        TPlayerFiles files;
+        const std::vector<std::string> names = LoadNames(files);
+        if (operation == "LoadPlayerNames") {
+            QCOMPARE(names, (std::vector<std::string>{"a", "b"}));
+        } else if (operation == "ReadPlayerRecs") {
+            QCOMPARE(ReadAll(), (std::vector<TEntry>{{"a", 1}, {"b", 2}}));
+        } else if (operation == "KeepListedPlayers") {
+            Keep(files, {"b"});
+            QCOMPARE(ReadBytes(kRosterFileName), zeros + nameless + Roster({{"b", 2}}) + zeros);
+        } else if (operation == "KeepListedPlayers, none listed") {
+            Keep(files, {});
+            QCOMPARE(ReadBytes(kRosterFileName), zeros + nameless + zeros);
+        } else {
+            UpdateHighScores({{"a", 50}, {"", 70}});
+            QCOMPARE(ReadBytes(kRosterFileName),
+                     zeros + Roster({{"a", 50}}) + nameless + Roster({{"b", 2}}) + zeros);
+        }
     }
 
     // New high scores on the first and last records of the read-ahead, on records
     // that follow each other, and on the file's last record.
-    void updateAcrossBufferBoundaries_data() {
-        QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("1-record buffer") << 1;
-        QTest::newRow("2-record buffer") << 2;
-        QTest::newRow("3-record buffer") << 3;
-        QTest::newRow("default buffer") << 1820;
-    }
+    void updateAcrossBufferBoundaries_data() { RosterCase::BufferRows({1, 2, 3}); }
     void updateAcrossBufferBoundaries() {
         QFETCH(int, bufferRecords);
         SetRecordBufferSize(std::size_t(bufferRecords));
@@ -389,6 +420,14 @@ private Q_SLOTS:
         // Ann record (190) gets 220. Nobody matches no record and adds none.
         const std::vector<TEntry> expected{{"Ann", 180}, {"Bob", 300}, {"Ann", 220}};
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
+    }
+
+    // A card equal to the stored score is passed over, and a later, greater card of the
+    // same name still wins.
+    void updateAfterAnEqualCard() {
+        WriteBytes(kRosterFileName, Roster({{"Ann", 150}}));
+        UpdateHighScores({{"Ann", 150}, {"Ann", 200}});
+        QCOMPARE(Entries(ReadBytes(kRosterFileName)), std::vector<TEntry>{TEntry("Ann", 200)});
     }
 
     void updateKeepsUntouchedBytesAndCount() {

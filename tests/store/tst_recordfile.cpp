@@ -256,12 +256,7 @@ private Q_SLOTS:
         mine.Close();
     }
 
-    void buffersCrossRecordsAndBoundaries_data() {
-        QTest::addColumn<int>("bufferRecords");
-        QTest::newRow("1 record") << 1;
-        QTest::newRow("3 records") << 3;
-        QTest::newRow("default") << 1820;
-    }
+    void buffersCrossRecordsAndBoundaries_data() { RosterCase::BufferRows({1, 3}); }
     void buffersCrossRecordsAndBoundaries() {
         QFETCH(int, bufferRecords);
         SetRecordBufferSize(std::size_t(bufferRecords));

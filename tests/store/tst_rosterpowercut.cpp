@@ -1,7 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // Power cuts during the roster's writing operations: after every step, in every state
-// the disk may come back in, the roster holds its old records or its new ones, whole,
-// and the next start reads it without an error.
+// the disk may come back in, the roster lists its old players or its new ones, and the
+// next start reads it without an error. A record of zeros that a cut may leave where a
+// new one was to go lists no player; no other record may appear that nobody added.
 
 #include "PlayerFile.h"
 #include "PowerCut.h"
@@ -71,6 +72,15 @@ void Materialize(const PowerCut::TFiles &files) {
         WriteBytes(name, bytes);
 }
 
+// The players a roster lists: its records but those without a name.
+std::vector<TEntry> Players(const TBytes &bytes) {
+    std::vector<TEntry> players;
+    for (const TEntry &e : Entries(bytes))
+        if (!e.first.empty())
+            players.push_back(e);
+    return players;
+}
+
 std::vector<std::string> NamesOf(const std::vector<TEntry> &entries) {
     std::vector<std::string> names;
     for (const TEntry &e : entries)
@@ -126,7 +136,7 @@ private Q_SLOTS:
         const PowerCut::TFiles before = StartFiles(start);
         const auto oldRoster = before.find(kRosterFileName);
         const std::vector<TEntry> oldEntries =
-            oldRoster == before.end() ? std::vector<TEntry>{} : Entries(oldRoster->second);
+            oldRoster == before.end() ? std::vector<TEntry>{} : Players(oldRoster->second);
 
         // The operation once, its steps recorded.
         Materialize(before);
@@ -140,7 +150,7 @@ private Q_SLOTS:
             Run(operation);
             events = log.Events;
         }
-        const std::vector<TEntry> newEntries = Entries(ReadBytes(kRosterFileName));
+        const std::vector<TEntry> newEntries = Players(ReadBytes(kRosterFileName));
         QVERIFY(newEntries != oldEntries);
 
         std::size_t cuts = 0, states = 0;
@@ -156,7 +166,7 @@ private Q_SLOTS:
                     const std::string where = "cut after step " + std::to_string(k) + " of " +
                                               std::to_string(events.size());
                     Materialize(files);
-                    const std::vector<TEntry> onDisk = Entries(ReadBytes(kRosterFileName));
+                    const std::vector<TEntry> onDisk = Players(ReadBytes(kRosterFileName));
                     if (onDisk != newEntries && (done || onDisk != oldEntries)) {
                         failure = where + ": the roster is neither the old nor the new one" +
                                   (done ? " (the operation had returned)" : "");
@@ -169,7 +179,20 @@ private Q_SLOTS:
                         LoadPlayerNames(next, [&](const std::string &n) { names.push_back(n); });
                     });
                     if (code != 0 || names != NamesOf(onDisk)) {
-                        failure = where + ": the next start gives code " + std::to_string(code);
+                        failure = where + ": the next start gives code " + std::to_string(code) +
+                                  " and " + std::to_string(names.size()) + " names";
+                        return false;
+                    }
+                    // The high-score table lists the same players.
+                    std::vector<TEntry> table;
+                    const int tableCode = CodeOf([&] {
+                        ReadPlayerRecs([] {},
+                                       [&](const std::string &n, std::int32_t score) {
+                                           table.emplace_back(n, score);
+                                       });
+                    });
+                    if (tableCode != 0 || table != onDisk) {
+                        failure = where + ": the high-score table differs from the roster";
                         return false;
                     }
                     return true;

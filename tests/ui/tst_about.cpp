@@ -1,10 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "About.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -52,7 +52,7 @@ private Q_SLOTS:
         // Nothing is built until the dialog is first shown.
         QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
         dlg.show();
-        auto *label = dlg.findChild<QLabel *>(name);
+        auto *label = Controls::Find<QLabel>(dlg, name);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -71,12 +71,12 @@ private Q_SLOTS:
         QVERIFY(!(dlg.windowFlags() & Qt::WindowMinMaxButtonsHint));
         QVERIFY(!dlg.windowIcon().isNull());
         QCOMPARE(dlg.palette().color(QPalette::Window), QColor(166, 202, 240));
-        auto *title = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *title = Controls::Find<QLabel>(dlg, QStringLiteral("Label1"));
         QVERIFY(title);
         QCOMPARE(title->font().pixelSize(), 16);
         QVERIFY(title->font().bold());
         QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        auto *image = dlg.findChild<QLabel *>(QStringLiteral("Image1"));
+        auto *image = Controls::Find<QLabel>(dlg, QStringLiteral("Image1"));
         QVERIFY(image);
         QCOMPARE(image->geometry(), QRect(200, 8, 32, 32));
         QCOMPARE(image->pixmap().size(), QSize(32, 32));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         TfrmAboutQuintaro dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        auto *ok = Controls::Find<QPushButton>(dlg, QStringLiteral("BitBtn1"));
         QVERIFY(ok);
         QVERIFY(ok->hasFocus());
         const QImage marked = ok->grab().toImage();
@@ -122,7 +122,7 @@ private Q_SLOTS:
         for (int showing = 0; showing < 2; ++showing) {
             const bool returned = RunModal(dlg, [&] {
                 QVERIFY(QTest::qWaitForWindowActive(&dlg));
-                auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+                auto *ok = Controls::Find<QPushButton>(dlg, QStringLiteral("BitBtn1"));
                 QVERIFY(ok);
                 QCOMPARE(ok->geometry(), QRect(176, 104, 57, 25));
                 // Not a default button: Enter presses it because it has the focus.
@@ -148,7 +148,7 @@ private Q_SLOTS:
                 }
             });
             QCOMPARE(returned, closes);
-            QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+            QCOMPARE(Controls::Find<QLabel>(dlg, QStringLiteral("Label1"))->text(),
                      QStringLiteral("Quintaro Version 2.0"));
         }
     }

@@ -73,11 +73,7 @@ private:
 
 void TestFocusMarks::init() {
     Prepare();
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        GameFolder::CopyData(file);
-    }
-    MakeWindows(GameFolder::TDialogs::All);
+    SetUp(GameFolder::TDialogs::All);
 }
 
 void TestFocusMarks::CheckMark(QWidget &control, QWidget &shown, const QRect &box,

@@ -3,9 +3,11 @@
 // focus (or to the open menu), as the desktop would send it, and what a screen reader
 // hears is read through the accessibility interfaces Qt gives it.
 #include "About.h"
+#include "ControlTable.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -114,11 +116,7 @@ void TestKeyboard::cleanup() {
 }
 
 void TestKeyboard::MakeWindow() {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles) {
-        SET_UP(GameFolder::CopyData(file));
-    }
-    SET_UP(MakeWindows(GameFolder::TDialogs::All));
+    SET_UP(SetUp(GameFolder::TDialogs::All, GameFolder::kCueFiles));
     Win->show();
     QVERIFY(BecomesActive(Win.get()));
     // Sound off: no cue files here, and the tests are about keys, not sounds.
@@ -126,19 +124,10 @@ void TestKeyboard::MakeWindow() {
 }
 
 void TestKeyboard::StartGame(const QStringList &names) {
-    QTimer::singleShot(0, this, [this, names] {
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        for (const QString &name : names) {
-            entry->setText(name);
-            add->click();
-        }
-        list->selectAll();
-        Players->findChild<QPushButton *>(QStringLiteral("btnDone"))->click();
-    });
-    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
-    Random::Seed(3);
+    GameScene::TPick pick;
+    pick.Names = names;
+    pick.SoundOff = false; // off already
+    GameScene::NewGame(*Win, pick);
     QVERIFY(Win->TurnState().GameActive);
     // The desktop gives the main window the keyboard again once the dialog is gone.
     Win->activateWindow();
@@ -146,12 +135,12 @@ void TestKeyboard::StartGame(const QStringList &names) {
 }
 
 QWidget *TestKeyboard::Control(const QString &name) const {
-    if (auto *control = Win->findChild<QWidget *>(name)) {
+    if (auto *control = Controls::Find<QWidget>(*Win, name)) {
         return control;
     }
     // The player dialog builds its controls when it is first shown.
     Players->show();
-    return Players->findChild<QWidget *>(name);
+    return Controls::Find<QWidget>(*Players, name);
 }
 
 // ---- What a screen reader hears -------------------------------------------------
@@ -160,55 +149,14 @@ void TestKeyboard::controlNamesAndDescriptions_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    // The main window: the caption where a control shows one.
-    QTest::newRow("Roll button") << "btnRoll"
-                                 << "Roll"
-                                 << "Rolls the dice in the Rolled column, up to three times a "
-                                    "turn; PickUp takes up the dice left there for the next roll.";
-    QTest::newRow("dice panel") << "pnlDicePanel"
-                                << "Dice"
-                                << "The Rolled and the Saved column, with the Roll button.";
-    QTest::newRow("score grid") << "sgScoreDisplay"
-                                << "Score card"
-                                << "The current player's card: row, maximum and score. Choose a "
-                                   "free row with the arrow keys and press Enter to score it.";
-    QTest::newRow("name box") << "edtNameRoll"
-                              << "Player"
-                              << "The player shown with the browser arrows.";
-    QTest::newRow("total box") << "edtScoreRoll"
-                               << "Total"
-                               << "The grand total of the player shown.";
-    QTest::newRow("browser") << "sbRoll"
-                             << "Player browser"
-                             << "Shows each player's name and total in turn.";
-    QTest::newRow("browser up") << "sbRollUp"
-                                << "Previous player"
-                                << "Shows the player before the one shown.";
-    QTest::newRow("browser down") << "sbRollDown"
-                                  << "Next player"
-                                  << "Shows the player after the one shown.";
-    QTest::newRow("die") << "Dice3"
-                         << "Rolled"
-                         << "Die 3. Space moves it between the Rolled and the Saved column.";
-    // The player dialog: its hints are the descriptions.
-    QTest::newRow("name entry") << "edtNameEntry"
-                                << "New player's name"
-                                << "Enter new players names here.";
-    QTest::newRow("Add Name To List") << "btnAddToList"
-                                      << "Add Name To List"
-                                      << "Click here to add above name to list.";
-    QTest::newRow("player list") << "lstCurrentPlayers"
-                                 << "Player Selection List"
-                                 << "Select players by Ctrl - Click ";
-    QTest::newRow("Clear All") << "btnClearAll"
-                               << "Clear All"
-                               << "Deletes All Names and High Scores!";
-    QTest::newRow("Clear Selected") << "btnRemove"
-                                    << "Clear Selected"
-                                    << "Delete Selected Names and Scores!";
-    QTest::newRow("Done") << "btnDone"
-                          << "Done"
-                          << "Starts a game with the selected players; with none, no game.";
+    // The main window's controls say their caption where they show one; the player
+    // dialog's hints are the descriptions.
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Spoken) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << QString::fromUtf8(c.Spoken)
+                                  << QString::fromUtf8(c.Description);
+        }
+    }
 }
 
 void TestKeyboard::controlNamesAndDescriptions() {
@@ -447,10 +395,10 @@ void TestKeyboard::keyboardOnlyGame() {
     bool picked = false;
     QTimer::singleShot(0, this, [this, &picked] {
         QVERIFY(BecomesActive(Players.get()));
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = Players->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        auto *done = Players->findChild<QPushButton *>(QStringLiteral("btnDone"));
+        auto *entry = GameScene::NameEntry(*Players);
+        auto *add = GameScene::DialogButton(*Players, QStringLiteral("btnAddToList"));
+        auto *list = GameScene::PlayerList(*Players);
+        auto *done = GameScene::DialogButton(*Players, QStringLiteral("btnDone"));
         QCOMPARE(QApplication::focusWidget(), done);
         Press(Qt::Key_Tab);
         Press(Qt::Key_Tab);

@@ -3,13 +3,19 @@
 // score grid with mouse and Enter, the player dialog answered by a timer, and the turn
 // timer's tick delivered at once instead of after two seconds.
 #include "About.h"
+#include "ChildRun.h"
+#include "ControlTable.h"
 #include "Die.h"
 #include "ErrorBox.h"
+#include "FaultCalls.h"
 #include "GameFolder.h"
+#include "GameScene.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "Random.h"
+#include "RecordFile.h"
+#include "RosterCodec.h"
 #include "RowTable.h"
 #include "ScoreCard.h"
 #include "SoundCues.h"
@@ -17,17 +23,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +41,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +50,12 @@ namespace {
 
 using GameFolder::kScoringRows;
 
+// What the error box says when a cue's file is missing.
+const QString kNoRollCue =
+    QStringLiteral("Cannot play the sound \"dice.wav\": the file does not exist");
+const QString kNoScoreCue =
+    QStringLiteral("Cannot play the sound \"ding.wav\": the file does not exist");
+
 // The high score stored for name in the roster, read from the file's own bytes.
 std::optional<std::int32_t> StoredHighScore(const std::string &name) {
     QFile roster(QStringLiteral("PlayRec.inf"));
@@ -54,14 +63,10 @@ std::optional<std::int32_t> StoredHighScore(const std::string &name) {
         return std::nullopt;
     }
     const QByteArray bytes = roster.readAll();
-    for (qsizetype at = 0; at + 36 <= bytes.size(); at += 36) {
-        const auto length = static_cast<unsigned char>(bytes[at]);
-        if (std::string(bytes.constData() + at + 1, length) == name) {
-            std::uint32_t score = 0;
-            for (int i = 3; i >= 0; --i) {
-                score = (score << 8) | static_cast<unsigned char>(bytes[at + 32 + i]);
-            }
-            return static_cast<std::int32_t>(score);
+    for (const auto &[stored, score] :
+         RosterCodec::Decode(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        if (stored == name) {
+            return score;
         }
     }
     return std::nullopt;
@@ -150,56 +155,18 @@ void TestMainForm::cleanup() {
 }
 
 void TestMainForm::MakeWindow(const QStringList &leaveOut) {
-    QVERIFY(EnterFreshFolder());
-    for (const QString &file : GameFolder::kFaceFiles + GameFolder::kCueFiles) {
-        if (!leaveOut.contains(file)) {
-            SET_UP(GameFolder::CopyData(file));
-        }
-    }
     // Without About and Scores: the test that opens them hands over its own.
-    SET_UP(MakeWindows(GameFolder::TDialogs::PlayerOnly));
+    SET_UP(SetUp(GameFolder::TDialogs::PlayerOnly, leaveOut));
     Win->show();
     QVERIFY(QTest::qWaitForWindowExposed(Win.get()));
 }
 
 void TestMainForm::NewGame(const QStringList &names, std::uint32_t seed) {
-    bool answered = false;
-    QTimer::singleShot(0, this, [this, names, &answered] {
-        auto *dialog = qobject_cast<TfrmPlayerEntry *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        // A check below that fails ends this step early: the dialog is closed then, so
-        // New Game returns and the case reports the failure instead of waiting forever.
-        const auto closeUnanswered = qScopeGuard([dialog, &answered] {
-            if (!answered) {
-                dialog->reject();
-            }
-        });
-        auto *entry = dialog->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
-        auto *add = dialog->findChild<QPushButton *>(QStringLiteral("btnAddToList"));
-        auto *list = dialog->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
-        auto *done = dialog->findChild<QPushButton *>(QStringLiteral("btnDone"));
-        QVERIFY(entry && add && list && done);
-        for (const QString &name : names) {
-            entry->setText(name);
-            QTest::mouseClick(add, Qt::LeftButton);
-        }
-        list->clearSelection();
-        for (int i = 0; i < list->model()->rowCount(); ++i) {
-            const QModelIndex item = list->model()->index(i, 0);
-            if (names.contains(item.data().toString())) {
-                list->scrollTo(item);
-                const QPoint at = list->visualRect(item).center();
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-            }
-        }
-        QCOMPARE(list->selectionModel()->selectedRows().size(), names.size());
-        answered = true;
-        QTest::mouseClick(done, Qt::LeftButton);
-    });
-    Named<QAction>(QStringLiteral("NewGame1"))->trigger();
-    QVERIFY(answered);
-    // Done seeds from the clock; the test wants the same rolls every run.
-    Random::Seed(seed);
+    GameScene::TPick pick;
+    pick.Names = names;
+    pick.Seed = seed;
+    pick.SoundOff = false;
+    GameScene::NewGame(*Win, pick);
 }
 
 void TestMainForm::SoundOff() {
@@ -210,27 +177,20 @@ void TestMainForm::SoundOff() {
 }
 
 void TestMainForm::ClickRoll() {
-    QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
+    GameScene::Roll(*Win);
 }
 
 void TestMainForm::SelectRow(int row) {
-    TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
-    const QModelIndex cell = grid->model()->index(row, 2);
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->visualRect(cell).center());
+    GameScene::SelectRow(*Win, row);
     QCOMPARE(Win->TurnState().SelRow, row);
 }
 
 void TestMainForm::PressEnter(Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return,
-                    modifiers);
+    GameScene::PressEnter(*Win, modifiers);
 }
 
 void TestMainForm::EndPause() {
-    QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
-                                      Qt::DirectConnection));
+    GameScene::EndPause(*Win);
 }
 
 void TestMainForm::PlayTurn(int row) {
@@ -271,7 +231,7 @@ void TestMainForm::windowAtStart() {
     // Start-up does not pay for the grid, hidden until a game is set up: it is made at
     // its first need. Writing its labels is one; it is then hidden and disabled as a
     // grid made with the window would be.
-    QVERIFY(!Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay")));
+    QVERIFY(!GameScene::Grid(*Win));
     Win->ShowRowLabels();
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
@@ -310,14 +270,11 @@ void TestMainForm::windowAtStart() {
 void TestMainForm::controlsAtTheirPlaces_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("pnlDicePanel") << "pnlDicePanel" << QRect(8, 8, 177, 435);
-    QTest::newRow("btnRoll") << "btnRoll" << QRect(0, 401, 177, 33);
-    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay" << QRect(192, 8, 185, 436);
-    QTest::newRow("edtNameRoll") << "edtNameRoll" << QRect(192, 448, 94, 21);
-    QTest::newRow("sbRoll") << "sbRoll" << QRect(295, 448, 17, 20);
-    QTest::newRow("edtScoreRoll") << "edtScoreRoll" << QRect(319, 448, 57, 21);
-    QTest::newRow("Dice[1]") << "Dice[1]" << QRect(20, 60, 55, 55);
-    QTest::newRow("Dice[5]") << "Dice[5]" << QRect(20, 300, 55, 55);
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Window == ControlTable::TWindow::Main && !c.Place.isNull()) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << c.Place;
+        }
+    }
 }
 
 // Places hold in the client area under the menu, also after the window is resized.
@@ -326,17 +283,7 @@ void TestMainForm::controlsAtTheirPlaces() {
     QFETCH(QRect, place);
     SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann")});
-    const std::map<QString, QWidget *> controls = {
-        {QStringLiteral("pnlDicePanel"), Named<QWidget>(QStringLiteral("pnlDicePanel"))},
-        {QStringLiteral("btnRoll"), Named<QPushButton>(QStringLiteral("btnRoll"))},
-        {QStringLiteral("sgScoreDisplay"), Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))},
-        {QStringLiteral("edtNameRoll"), Named<QLineEdit>(QStringLiteral("edtNameRoll"))},
-        {QStringLiteral("sbRoll"), Named<QWidget>(QStringLiteral("sbRoll"))},
-        {QStringLiteral("edtScoreRoll"), Named<QLineEdit>(QStringLiteral("edtScoreRoll"))},
-        {QStringLiteral("Dice[1]"), Die(1)},
-        {QStringLiteral("Dice[5]"), Die(5)},
-    };
-    QWidget *widget = controls.at(control);
+    QWidget *widget = Named<QWidget>(control);
     QCOMPARE(widget->geometry(), place);
     Win->resize(Win->width() + 150, Win->height() + 90);
     QApplication::processEvents();
@@ -359,63 +306,12 @@ void TestMainForm::controlsCarryTheirNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("btnRoll") << "btnRoll"
-                             << "QPushButton"
-                             << "Roll 1";
-    QTest::newRow("sgScoreDisplay") << "sgScoreDisplay"
-                                    << "TStringGrid"
-                                    << "";
-    QTest::newRow("pnlDicePanel") << "pnlDicePanel"
-                                  << "QFrame"
-                                  << "";
-    QTest::newRow("lblRolling") << "lblRolling"
-                                << "QLabel"
-                                << "Rolled";
-    QTest::newRow("lblSaved") << "lblSaved"
-                              << "QLabel"
-                              << "Saved";
-    QTest::newRow("edtNameRoll") << "edtNameRoll"
-                                 << "QLineEdit"
-                                 << "";
-    QTest::newRow("edtScoreRoll") << "edtScoreRoll"
-                                  << "QLineEdit"
-                                  << "";
-    QTest::newRow("sbRoll") << "sbRoll"
-                            << "QWidget"
-                            << "";
-    QTest::newRow("sbRollUp") << "sbRollUp"
-                              << "QToolButton"
-                              << "";
-    QTest::newRow("sbRollDown") << "sbRollDown"
-                                << "QToolButton"
-                                << "";
-    QTest::newRow("Timer1") << "Timer1"
-                            << "QTimer"
-                            << "";
-    QTest::newRow("mpPlayer") << "mpPlayer"
-                              << "TSoundCues"
-                              << "";
-    QTest::newRow("NewGame1") << "NewGame1"
-                              << "QAction"
-                              << "&New Game";
-    QTest::newRow("Exit1") << "Exit1"
-                           << "QAction"
-                           << "E&xit";
-    QTest::newRow("miToggleSound") << "miToggleSound"
-                                   << "QAction"
-                                   << "Turn Off";
-    QTest::newRow("miScoresDisplay") << "miScoresDisplay"
-                                     << "QAction"
-                                     << "Display";
-    QTest::newRow("miHelpAbout") << "miHelpAbout"
-                                 << "QAction"
-                                 << "&About...";
-    QTest::newRow("Dice1") << "Dice1"
-                           << "TDie"
-                           << "";
-    QTest::newRow("Dice5") << "Dice5"
-                           << "TDie"
-                           << "";
+    for (const ControlTable::TControl &c : ControlTable::All()) {
+        if (c.Window == ControlTable::TWindow::Main) {
+            QTest::newRow(c.Name) << QString::fromLatin1(c.Name) << QString::fromLatin1(c.Class)
+                                  << QString::fromLatin1(c.Caption);
+        }
+    }
 }
 
 // Each control carries its name in the game, once, so tests and tools find it by name.
@@ -513,14 +409,26 @@ void TestMainForm::onePlayerToGameOver() {
     SelectRow(kScoringRows.back());
     TBoxSeen box;
     AnswerNextBox(box);
+    // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
+    bool busyAtRewrite = false;
+    RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
+        if (step == RecordFaults::TStep::Rename) {
+            const QCursor *cursor = QGuiApplication::overrideCursor();
+            busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        }
+        return RecordFaults::TFault{};
+    });
     PressEnter();
+    RecordFaults::SetHook({});
+    QVERIFY(busyAtRewrite);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
     const std::int32_t total = Win->TurnState().Card(0).GetTotal();
     QVERIFY(total > 0);
     QVERIFY(Win->TurnState().Card(0).IsComplete());
     QCOMPARE(Errors.size(), dingMissing ? 1 : 0);
     if (dingMissing) {
-        QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
+        QCOMPARE(Errors.front(), kNoScoreCue);
     }
     QCOMPARE(box.Count, 1);
     QCOMPARE(box.Text, QStringLiteral("Ok, game is over"));
@@ -704,8 +612,8 @@ void TestMainForm::enterScoresWhateverTheModifiers() {
     SoundOff();
     ClickRoll();
     SelectRow(RowTable::kChance);
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), static_cast<Qt::Key>(key),
-                    static_cast<Qt::KeyboardModifiers>(modifiers));
+    GameScene::PressEnter(*Win, static_cast<Qt::KeyboardModifiers>(modifiers),
+                          static_cast<Qt::Key>(key));
     QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QCOMPARE(Win->TurnState().SelRow, 0);
@@ -757,8 +665,7 @@ void TestMainForm::scoringRefused() {
     const bool rowUsedBefore = Win->TurnState().Card(player).GetLine(row).IsUsed();
 
     SelectRow(row);
-    QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")),
-                    static_cast<Qt::Key>(key));
+    GameScene::PressEnter(*Win, Qt::NoModifier, static_cast<Qt::Key>(key));
     QCOMPARE(Win->TurnState().Card(player).GetTotal(), total);
     QCOMPARE(Win->TurnState().Card(player).GetLine(row).IsUsed(), rowUsedBefore);
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), pauseBefore);
@@ -946,7 +853,7 @@ void TestMainForm::rollCueMissingStopsTheRoll() {
     NewGame({QStringLiteral("Ann")});
     ClickRoll();
     QCOMPARE(Errors.size(), 1);
-    QVERIFY2(Errors.front().contains(QStringLiteral("dice.wav")), qPrintable(Errors.front()));
+    QCOMPARE(Errors.front(), kNoRollCue);
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QCOMPARE(Win->TurnState().RollPhase, rpRoll);
     QCOMPARE(Win->TurnState().RollNumber, 1);
@@ -976,7 +883,7 @@ void TestMainForm::scoreCueMissingTurnGoesOn() {
     SelectRow(RowTable::kChance);
     PressEnter();
     QCOMPARE(Errors.size(), 1);
-    QVERIFY2(Errors.front().contains(QStringLiteral("ding.wav")), qPrintable(Errors.front()));
+    QCOMPARE(Errors.front(), kNoScoreCue);
     QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
     QCOMPARE(Cell(2, RowTable::kChance),
              QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore()));
@@ -1046,9 +953,7 @@ void TestMainForm::beforeTheGridIsMade() {
     QFETCH(TBeforeGrid, operation);
     QFETCH(bool, makesTheGrid);
     SET_UP(MakeWindow());
-    const auto grid = [this] {
-        return Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
-    };
+    const auto grid = [this] { return GameScene::Grid(*Win); };
     QVERIFY(!grid());
     Named<QLineEdit>(QStringLiteral("edtNameRoll"))->setText(QStringLiteral("x"));
     switch (operation) {
@@ -1100,19 +1005,18 @@ void TestMainForm::setUpFailureFailsOnlyItsCase() {
     }
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
-    env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")});
-    QVERIFY2(child.waitForFinished(60000), qPrintable(child.errorString()));
-    const QString output = QString::fromLocal8Bit(child.readAll());
+    ChildRun::TChild child;
+    child.Env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
+    child.Env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
+    child.Arguments = QStringList{QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")};
+    child.MergeErrors = true;
+    child.TimeoutMs = 60000;
+    const ChildRun::TResult result = ChildRun::Run(child);
+    const QString output = result.Text();
+    QVERIFY2(result.Started, qPrintable(output));
     // Qt Test's exit code is the number of failed cases; an abort is a crash.
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable(output));
-    QCOMPARE(child.exitCode(), 2);
+    QVERIFY2(result.NormalExit, qPrintable(output));
+    QCOMPARE(result.ExitCode, 2);
     for (const char *testCase : {"windowAtStart", "menuCaptions"}) {
         const QRegularExpression failed(
             QStringLiteral("FAIL!  : TestMainForm::%1\\(\\) .*cannot copy %2/face1\\.bmp")

@@ -1,4 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ControlTable.h"
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "NameText.h"
 #include "PlayerForm.h"
@@ -51,13 +53,13 @@ const std::string kLong35 = "abcdefghijklmnopqrstuvwxyz012345678";
 const std::string kLong30 = kLong35.substr(0, 30);
 
 QListView *List(TfrmPlayerEntry &dlg) {
-    return dlg.findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
+    return Controls::Find<QListView>(dlg, QStringLiteral("lstCurrentPlayers"));
 }
 QLineEdit *Edit(TfrmPlayerEntry &dlg) {
-    return dlg.findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+    return Controls::Find<QLineEdit>(dlg, QStringLiteral("edtNameEntry"));
 }
 QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
-    return dlg.findChild<QPushButton *>(QLatin1String(name));
+    return Controls::Find<QPushButton>(dlg, QLatin1String(name));
 }
 
 // The names as the list shows them, read from the dialog itself, so that it works before
@@ -185,7 +187,7 @@ private Q_SLOTS:
         FailRead(3, EIO);
         TfrmPlayerEntry dlg;
         QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
-        QCOMPARE(Messages.size(), 1);
+        QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
         // Still usable: the next addition goes to the end of the roster.
         dlg.show();
         Edit(dlg)->setText(QStringLiteral("Fritz"));
@@ -198,18 +200,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("edit") << "edtNameEntry" << QRect(8, 9, 177, 21)
-                              << "Enter new players names here.";
-        QTest::newRow("add") << "btnAddToList" << QRect(8, 33, 113, 18)
-                             << "Click here to add above name to list.";
-        QTest::newRow("label") << "Label1" << QRect(8, 54, 143, 16) << "";
-        QTest::newRow("list") << "lstCurrentPlayers" << QRect(8, 74, 177, 178)
-                              << "Select players by Ctrl - Click ";
-        QTest::newRow("clear all")
-            << "btnClearAll" << QRect(8, 266, 75, 18) << "Deletes All Names and High Scores!";
-        QTest::newRow("clear selected")
-            << "btnRemove" << QRect(104, 266, 81, 18) << "Delete Selected Names and Scores!";
-        QTest::newRow("done") << "btnDone" << QRect(51, 338, 75, 26) << "";
+        for (const ControlTable::TControl &c : ControlTable::All()) {
+            if (c.Window == ControlTable::TWindow::Players && c.Tip) {
+                QTest::newRow(c.Name)
+                    << QString::fromLatin1(c.Name) << c.Place << QString::fromLatin1(c.Tip);
+            }
+        }
     }
     void layout() {
         QFETCH(QString, name);
@@ -217,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, tip);
         TfrmPlayerEntry dlg;
         dlg.show();
-        auto *control = dlg.findChild<QWidget *>(name);
+        auto *control = Controls::Find<QWidget>(dlg, name);
         QVERIFY(control);
         QCOMPARE(control->geometry(), place);
         QCOMPARE(control->toolTip(), tip);
@@ -238,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(!(dlg.windowFlags() & Qt::WindowContextHelpButtonHint));
         QVERIFY(!dlg.windowIcon().isNull());
         QCOMPARE(dlg.palette().color(QPalette::Window), QColor(166, 202, 240));
-        auto *label = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+        auto *label = Controls::Find<QLabel>(dlg, QStringLiteral("Label1"));
         QCOMPARE(label->text(), QStringLiteral("Player Selection List"));
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QVERIFY(label->font().bold());
@@ -273,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QString, button);
         TfrmPlayerEntry dlg;
         QVERIFY(ShowActive(dlg));
-        auto *target = dlg.findChild<QPushButton *>(button);
+        auto *target = Controls::Find<QPushButton>(dlg, button);
         QVERIFY(target);
         Edit(dlg)->setFocus();
         QVERIFY(!target->hasFocus());
@@ -433,11 +429,18 @@ private Q_SLOTS:
         QCOMPARE(Listed(again), listed);
         TfrmPlayerScores scores;
         QStringList table;
-        for (int r = 1; r < scores.RowCount(); ++r) {
-            table << scores.Cell(0, r);
-            QCOMPARE(scores.Cell(1, r), QStringLiteral("0"));
-        }
+        QStringList highs;
+        // The table holds its rows while it is shown.
+        QTimer::singleShot(0, [&] {
+            for (int r = 1; r < scores.RowCount(); ++r) {
+                table << scores.Cell(0, r);
+                highs << scores.Cell(1, r);
+            }
+            scores.close();
+        });
+        scores.exec();
         QCOMPARE(table, listed);
+        QCOMPARE(highs, QStringList(listed.size(), QStringLiteral("0")));
         QCOMPARE(Messages, QStringList{});
     }
 
@@ -469,8 +472,16 @@ private Q_SLOTS:
         QVERIFY(ShowActive(dlg));
         QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));
         TfrmPlayerScores scores;
-        QCOMPARE(scores.Cell(0, 2), shown);
-        QCOMPARE(scores.Cell(1, 2), QStringLiteral("7"));
+        QString name;
+        QString high;
+        QTimer::singleShot(0, [&] {
+            name = scores.Cell(0, 2);
+            high = scores.Cell(1, 2);
+            scores.close();
+        });
+        scores.exec();
+        QCOMPARE(name, shown);
+        QCOMPARE(high, QStringLiteral("7"));
         Edit(dlg)->setText(shown);
         Click(dlg, "btnAddToList");
         QCOMPARE(Listed(dlg), (QStringList{"Al", shown}));
@@ -719,7 +730,7 @@ private Q_SLOTS:
         }
         Edit(dlg)->setText(QStringLiteral("Bob"));
         PickRows(dlg, {1});
-        auto *target = dlg.findChild<QWidget *>(focus);
+        auto *target = Controls::Find<QWidget>(dlg, focus);
         QVERIFY(target);
         target->setFocus();
         QCOMPARE(QApplication::focusWidget(), target);
@@ -742,20 +753,27 @@ private Q_SLOTS:
         QCOMPARE(Messages, QStringList{});
     }
 
-    void done_data() {
+    // Done hands the picked names to the game in list order and seeds the dice from the
+    // clock; the close box takes nothing and seeds nothing, and only hides the dialog, so
+    // that the next showing finds the list and its selection.
+    void doneOrCloseBox_data() {
         QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<bool>("closeBox");
         QTest::addColumn<Names>("picked");
         QTest::newRow("three of five, clicked backwards")
-            << QList<int>{4, 2, 0} << Names{"Anna", "Cleo", "Emil"};
+            << QList<int>{4, 2, 0} << false << Names{"Anna", "Cleo", "Emil"};
         QTest::newRow("three of five, clicked mixed")
-            << QList<int>{2, 4, 0} << Names{"Anna", "Cleo", "Emil"};
+            << QList<int>{2, 4, 0} << false << Names{"Anna", "Cleo", "Emil"};
         // Row 5 is a name of 35 characters typed in this run: the game gets its 30.
-        QTest::newRow("typed long name cut to 30") << QList<int>{5, 1} << Names{"Bert", kLong30};
-        QTest::newRow("one") << QList<int>{1} << Names{"Bert"};
-        QTest::newRow("none") << QList<int>{} << Names{};
+        QTest::newRow("typed long name cut to 30")
+            << QList<int>{5, 1} << false << Names{"Bert", kLong30};
+        QTest::newRow("one") << QList<int>{1} << false << Names{"Bert"};
+        QTest::newRow("none") << QList<int>{} << false << Names{};
+        QTest::newRow("close box takes nothing") << QList<int>{0, 2} << true << Names{};
     }
-    void done() {
+    void doneOrCloseBox() {
         QFETCH(QList<int>, clicks);
+        QFETCH(bool, closeBox);
         QFETCH(Names, picked);
         RosterBytes::Write(kFive);
         TfrmPlayerEntry dlg;
@@ -765,38 +783,28 @@ private Q_SLOTS:
         const auto fixed = Draws();
         Random::Seed(42);
         QTimer::singleShot(0, [&] {
+            if (closeBox) {
+                PickRows(dlg, clicks);
+                dlg.close();
+                return;
+            }
             Edit(dlg)->setText(QString::fromStdString(kLong35));
             Click(dlg, "btnAddToList");
             PickRows(dlg, clicks);
             Click(dlg, "btnDone");
         });
-        dlg.exec(); // returns once Done has closed it
+        dlg.exec(); // returns once Done or the close box has closed it
         QVERIFY(!dlg.isVisible());
         QCOMPARE(SelectedPlayers, picked);
         QCOMPARE(enabled, int(picked.size()));
-        QVERIFY(Draws() != fixed); // seeded from the clock in every case
-        QCOMPARE(Messages, QStringList{});
-    }
-
-    void closeBoxTakesNothing() {
-        RosterBytes::Write(kFive);
-        TfrmPlayerEntry dlg;
-        int enabled = 0;
-        dlg.SetRollEnabler([&enabled] { ++enabled; });
-        Random::Seed(42);
-        const auto fixed = Draws();
-        Random::Seed(42);
-        QTimer::singleShot(0, [&] {
-            PickRows(dlg, {0, 2});
-            dlg.close();
-        });
-        dlg.exec();
-        QVERIFY(!dlg.isVisible());
-        QCOMPARE(SelectedPlayers, Names{});
-        QCOMPARE(enabled, 0);
-        QCOMPARE(Draws(), fixed); // not seeded
-        // Hidden, not emptied: the next showing finds the list and its selection.
-        QCOMPARE(SelectedRows(dlg), (QList<int>{0, 2}));
+        if (closeBox) {
+            QCOMPARE(Draws(), fixed); // not seeded
+            // Hidden, not emptied: the next showing finds the list and its selection.
+            QCOMPARE(SelectedRows(dlg), clicks);
+        } else {
+            QVERIFY(Draws() != fixed); // seeded from the clock in every case
+            QCOMPARE(Messages, QStringList{});
+        }
     }
 
     void missingRosterAtActivation() {
@@ -819,7 +827,7 @@ private Q_SLOTS:
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
         QVERIFY(ShowActive(dlg));
-        QCOMPARE(Messages.size(), 4);
+        QCOMPARE(Messages, QStringList(4, QStringLiteral("File not found")));
     }
 
     // Closing the error box hands the activation back to the dialog; that must not run

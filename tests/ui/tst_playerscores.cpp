@@ -1,4 +1,5 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
+#include "Controls.h"
 #include "ErrorBox.h"
 #include "PlayerFile.h"
 #include "PlayerScores.h"
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(Recs)
 namespace {
 
 QTableView *Grid(TfrmPlayerScores &dlg) {
-    return dlg.findChild<QTableView *>(QStringLiteral("sgScores"));
+    return Controls::Find<QTableView>(dlg, QStringLiteral("sgScores"));
 }
 
 QString Cell(TfrmPlayerScores &dlg, int col, int row) {
@@ -52,6 +53,17 @@ QStringList Rows(TfrmPlayerScores &dlg) {
     return rows;
 }
 
+// The grid while the dialog is on show: it is shown modally, read, and closed.
+QStringList RowsWhileShown(TfrmPlayerScores &dlg) {
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        rows = Rows(dlg);
+        dlg.close();
+    });
+    dlg.exec();
+    return rows;
+}
+
 } // namespace
 
 // The high-score table, filled from a roster file in a fresh directory for each case.
@@ -76,16 +88,18 @@ private Q_SLOTS:
             << QStringList{"Player|High", QString::fromUtf8("<b>Zoë</b>|-5"),
                            QString(30, QLatin1Char('x')) + "|2147483647"};
     }
+    // Made, the dialog opens the roster and holds only the header; its rows are read
+    // when it is shown and given back when it is hidden.
     void filledAtCreation() {
         QFETCH(Recs, roster);
         QFETCH(QStringList, rows);
         RosterBytes::Write(roster);
         TfrmPlayerScores dlg;
-        QCOMPARE(Rows(dlg), rows);
+        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "|"}));
         QCOMPARE(dlg.ColumnWidth(0), 100);
         QCOMPARE(dlg.ColumnWidth(1), 64);
         QCOMPARE(Messages, QStringList{});
-        // Its controls wait for the first showing, which shows the same.
+        // Its controls wait for the first showing, which shows the rows.
         QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
         dlg.show();
         QCOMPARE(Rows(dlg), rows);
@@ -95,6 +109,8 @@ private Q_SLOTS:
         QCOMPARE(Grid(dlg)->horizontalHeader()->height(), 24);
         QCOMPARE(Grid(dlg)->rowHeight(Grid(dlg)->model()->rowCount() - 1), 24);
         QCOMPARE(Messages, QStringList{});
+        dlg.hide();
+        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "|"}));
     }
 
     // A name cut short with "…" in its column shows whole as the mouse rests on it; a
@@ -160,23 +176,19 @@ private Q_SLOTS:
     void showingRefillsAfterGame() {
         RosterBytes::Write({{"Anna", 100}, {"Bert", 200}, {"Cleo", 0}});
         TfrmPlayerScores dlg;
+        QCOMPARE(RowsWhileShown(dlg),
+                 (QStringList{"Player|High", "Anna|100", "Bert|200", "Cleo|0"}));
         UpdateHighScores({{"Anna", 250}, {"Bert", 150}});
-        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|100", "Bert|200", "Cleo|0"}));
-        QTimer::singleShot(0, [&] { dlg.close(); });
-        dlg.exec();
-        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Anna|250", "Bert|200", "Cleo|0"}));
+        QCOMPARE(RowsWhileShown(dlg),
+                 (QStringList{"Player|High", "Anna|250", "Bert|200", "Cleo|0"}));
 
         RosterBytes::Write({{"Bert", 200}, {"Dora", 0}});
-        QTimer::singleShot(0, [&] { dlg.close(); });
-        dlg.exec();
-        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "Bert|200", "Dora|0"}));
+        QCOMPARE(RowsWhileShown(dlg), (QStringList{"Player|High", "Bert|200", "Dora|0"}));
 
         // A roster gone between showings shows the error and no stale rows.
         QVERIFY(QFile::remove(QStringLiteral("PlayRec.inf")));
-        QTimer::singleShot(0, [&] { dlg.close(); });
-        dlg.exec();
+        QCOMPARE(RowsWhileShown(dlg), (QStringList{"|", "|"}));
         QCOMPARE(Messages, QStringList{"File not found"});
-        QCOMPARE(Rows(dlg), (QStringList{"|", "|"}));
     }
 
     // A record of the roster cannot be read at the next showing: the records before it
@@ -200,14 +212,11 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}, {"Emil", 5}});
         TfrmPlayerScores dlg;
-        QCOMPARE(dlg.RowCount(), 6);
+        QCOMPARE(RowsWhileShown(dlg).size(), 6);
         SetRecordBufferSize(static_cast<std::size_t>(bufferRecords));
         FailRead(failingRead, EIO);
-        QTimer::singleShot(0, [&] { dlg.close(); });
-        dlg.exec();
-        QCOMPARE(Messages.size(), 1);
-        QVERIFY(!Messages.front().isEmpty());
-        QCOMPARE(Rows(dlg), rows);
+        QCOMPARE(RowsWhileShown(dlg), rows);
+        QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
     }
 
     void twentyPlayersScroll() {

@@ -11,6 +11,8 @@
 // with the error the game describes for a missing cue, so the storm needs no audio
 // system and covers that path too. Sound is off for most of the storm.
 #include "About.h"
+#include "ChildRun.h"
+#include "Controls.h"
 #include "Die.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
@@ -33,8 +35,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -401,7 +401,7 @@ TSoakRun::~TSoakRun() {
 }
 
 QListView *TSoakRun::List() const {
-    return Players->findChild<QListView *>(QStringLiteral("lstCurrentPlayers"));
+    return Controls::Find<QListView>(*Players, QStringLiteral("lstCurrentPlayers"));
 }
 
 void TSoakRun::Fail(const QString &what) {
@@ -434,7 +434,7 @@ void TSoakRun::TickIfRunning() {
 
 void TSoakRun::ClickRow(int row) {
     // The grid is made at its first need: before that, there is none to click.
-    TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+    TStringGrid *grid = Controls::Find<TStringGrid>(*Win, QStringLiteral("sgScoreDisplay"));
     if (!grid || !grid->isVisible() || !grid->isEnabled()) {
         return;
     }
@@ -492,7 +492,7 @@ void TSoakRun::Do(const TAction &a) {
         ClickRow(a.A);
         break;
     case TKind::GridKey:
-        if (TStringGrid *grid = Win->findChild<TStringGrid *>(QStringLiteral("sgScoreDisplay"));
+        if (TStringGrid *grid = Controls::Find<TStringGrid>(*Win, QStringLiteral("sgScoreDisplay"));
             grid && grid->isVisible() && grid->isEnabled()) {
             grid->setFocus();
             QTest::keyClick(grid, kGridKeys[static_cast<std::size_t>(a.A)],
@@ -589,7 +589,7 @@ void TSoakRun::AnswerModal() {
 void TSoakRun::DoDialogOp() {
     CheckWhileDialogOpen();
     if (NextOp >= PendingOps.size()) {
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnDone")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnDone")),
                           Qt::LeftButton);
         return;
     }
@@ -602,9 +602,9 @@ void TSoakRun::DoDialogOp() {
         for (int i = 0; i < count; ++i) {
             listed << list->model()->index(i, 0).data().toString();
         }
-        auto *entry = Players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"));
+        auto *entry = Controls::Find<QLineEdit>(*Players, QStringLiteral("edtNameEntry"));
         entry->setText(NameOfKind(op.A, op.B, listed));
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnAddToList")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnAddToList")),
                           Qt::LeftButton);
         break;
     }
@@ -620,18 +620,18 @@ void TSoakRun::DoDialogOp() {
         }
         break;
     case TDialogKind::ClearAll:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnClearAll")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnClearAll")),
                           Qt::LeftButton);
         break;
     case TDialogKind::Remove:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnRemove")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnRemove")),
                           Qt::LeftButton);
         break;
     case TDialogKind::Tick:
         TickIfRunning();
         break;
     case TDialogKind::Done:
-        QTest::mouseClick(Players->findChild<QPushButton *>(QStringLiteral("btnDone")),
+        QTest::mouseClick(Controls::Find<QPushButton>(*Players, QStringLiteral("btnDone")),
                           Qt::LeftButton);
         break;
     case TDialogKind::CloseBox:
@@ -1269,19 +1269,19 @@ void TestSoak::documentedLongSoakCommand() {
     QVERIFY2(!relativeBin.startsWith(QStringLiteral("..")), qPrintable(relativeBin));
     const QString dataDir = root.relativeFilePath(GameFolder::kDataDir);
 
-    QProcess soak;
-    soak.setWorkingDirectory(root.path());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QUINTARO_DATA_DIR"), dataDir);
-    env.insert(QStringLiteral("QUINTARO_SOAK_ACTIONS"), QStringLiteral("300"));
-    env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
-    soak.setProcessEnvironment(env);
-    soak.setProcessChannelMode(QProcess::MergedChannels);
-    soak.start(relativeBin + QStringLiteral("/tst_soak"), {QStringLiteral("eventStorm")});
-    QVERIFY2(soak.waitForFinished(120000), qPrintable(soak.errorString()));
-    const QString output = QString::fromLocal8Bit(soak.readAll());
-    QVERIFY2(soak.exitStatus() == QProcess::NormalExit && soak.exitCode() == 0, qPrintable(output));
+    ChildRun::TChild soak;
+    soak.WorkingDirectory = root.path();
+    soak.Program = relativeBin + QStringLiteral("/tst_soak");
+    soak.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    soak.Env.insert(QStringLiteral("QUINTARO_DATA_DIR"), dataDir);
+    soak.Env.insert(QStringLiteral("QUINTARO_SOAK_ACTIONS"), QStringLiteral("300"));
+    soak.Env.remove(QStringLiteral("QTEST_FUNCTION_TIMEOUT"));
+    soak.Arguments = QStringList{QStringLiteral("eventStorm")};
+    soak.MergeErrors = true;
+    const ChildRun::TResult result = ChildRun::Run(soak);
+    const QString output = result.Text();
+    QVERIFY2(result.Started, qPrintable(output));
+    QVERIFY2(result.NormalExit && result.ExitCode == 0, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral(", 300 actions:")), qPrintable(output));
 }
 

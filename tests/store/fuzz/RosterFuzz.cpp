@@ -7,6 +7,7 @@
 #include "FaultPlan.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
+#include "RosterCodec.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -40,7 +43,7 @@ void WriteFile(const char *path, const std::uint8_t *data, std::size_t size) {
     Check(bool(out), "cannot write the input file");
 }
 
-// The model: whole 36-byte records read straight from the bytes, a short tail ignored.
+// The model: whole 36-byte records, as the tests' own codec reads them, with their bytes.
 struct TModelRec {
     std::string Bytes; // all 36
     std::string Name;
@@ -48,17 +51,12 @@ struct TModelRec {
 };
 
 std::vector<TModelRec> Model(const std::uint8_t *data, std::size_t size) {
+    const char *bytes = reinterpret_cast<const char *>(data);
     std::vector<TModelRec> recs;
-    for (std::size_t off = 0; off + 36 <= size; off += 36) {
-        TModelRec r;
-        r.Bytes.assign(reinterpret_cast<const char *>(data + off), 36);
-        const std::size_t len = data[off] > 30 ? 30 : data[off];
-        r.Name.assign(reinterpret_cast<const char *>(data + off + 1), len);
-        const std::uint32_t u = std::uint32_t(data[off + 32]) | std::uint32_t(data[off + 33]) << 8 |
-                                std::uint32_t(data[off + 34]) << 16 |
-                                std::uint32_t(data[off + 35]) << 24;
-        std::memcpy(&r.Score, &u, 4);
-        recs.push_back(r);
+    std::size_t off = 0;
+    for (auto &[name, score] : RosterCodec::Decode(std::string_view(bytes, size))) {
+        recs.push_back({std::string(bytes + off, 36), std::move(name), score});
+        off += 36;
     }
     return recs;
 }
@@ -111,23 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(rec.Name() == m.Name && rec.HighScore == m.Score, "decode disagrees with the model");
     }
 
-    // The readers.
+    // The readers: every record with a name is a player; one without is none.
+    std::vector<TModelRec> players;
+    for (const TModelRec &m : model)
+        if (!m.Name.empty())
+            players.push_back(m);
     WriteFile(kRosterFileName, data, size);
     TPlayerFiles files;
     std::vector<std::string> names;
     LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
-    Check(names.size() == model.size(), "LoadPlayerNames: wrong count");
+    Check(names.size() == players.size(), "LoadPlayerNames: wrong count");
     for (std::size_t i = 0; i < names.size(); ++i)
-        Check(names[i] == model[i].Name, "LoadPlayerNames: wrong name");
+        Check(names[i] == players[i].Name, "LoadPlayerNames: wrong name");
     std::size_t seen = 0;
     ReadPlayerRecs([] {},
                    [&](const std::string &n, std::int32_t score) {
-                       Check(seen < model.size() && n == model[seen].Name &&
-                                 score == model[seen].Score,
+                       Check(seen < players.size() && n == players[seen].Name &&
+                                 score == players[seen].Score,
                              "ReadPlayerRecs: wrong record");
                        ++seen;
                    });
-    Check(seen == model.size(), "ReadPlayerRecs: wrong count");
+    Check(seen == players.size(), "ReadPlayerRecs: wrong count");
     Check(ReadFile(kRosterFileName) == std::string(reinterpret_cast<const char *>(data), size),
           "a reader changed the roster");
 
@@ -144,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<TModelRec> expected;
     const bool keep = control & 0x80;
     for (TModelRec m : model) {
-        if (keep) {
+        if (m.Name.empty()) {
+            expected.push_back(m); // no player: copied through by both rebuilds
+        } else if (keep) {
             bool listedName = false;
             for (const std::string &l : listed)
                 listedName = listedName || l.substr(0, 30) == m.Name;

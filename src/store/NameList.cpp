@@ -1,0 +1,387 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "NameList.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+std::uint64_t Load8(const char *p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// A 64-bit hash of a name, never 0. Names are short (a stored one has at most 30
+// bytes): up to 32 bytes are taken as at most four words, which may overlap, each mixed
+// on its own so that the multiplications do not wait for each other.
+std::uint64_t NameHash(std::string_view name) {
+    const char *p = name.data();
+    const std::size_t n = name.size();
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    if (n <= 8) {
+        std::memcpy(&a, p, n);
+    } else if (n <= 16) {
+        a = Load8(p);
+        b = Load8(p + n - 8);
+    } else if (n <= 32) {
+        a = Load8(p);
+        b = Load8(p + 8);
+        c = Load8(p + n - 16);
+        d = Load8(p + n - 8);
+    } else {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            a = (a ^ Load8(p + i)) * 0xBF58476D1CE4E5B9ull + 0x9E3779B97F4A7C15ull;
+        b = Load8(p + n - 8);
+    }
+    std::uint64_t h = ((a ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull) ^
+                      ((b ^ 0xC2B2AE3D27D4EB4Full) * 0x94D049BB133111EBull) ^
+                      ((c ^ 0x165667B19E3779F9ull) * 0xD6E8FEB86659FD93ull) ^
+                      ((d ^ 0x27D4EB2F165667C5ull) * 0xFF51AFD7ED558CCDull) ^ n;
+    h ^= h >> 32;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return h == 0 ? 1 : h;
+}
+
+// A row and 32 bits of its name's hash.
+struct TTagged {
+    std::uint32_t Tag;
+    std::uint32_t Row;
+};
+
+// The rows of one side of a match (those that in(row) picks, count of them), sorted into
+// buckets by the top bits of their names' hashes. Hashes spread evenly, so each bucket
+// is given room for its expected share and some: the rows go to their buckets in one
+// pass, each name hashed once. Should a bucket still overflow, a counting sort (a pass
+// to count, one to place) does it exactly.
+struct TBuckets {
+    std::unique_ptr<TTagged[]> Entries; // not cleared first: every slot read is written
+    std::vector<std::size_t> Starts;    // bucket b is Entries[Starts[b], Ends[b])
+    std::vector<std::size_t> Ends;
+
+    template <typename TIn, typename TNameOf>
+    TBuckets(std::size_t rows, std::size_t count, unsigned bits, TIn in, TNameOf nameOf) {
+        const std::size_t buckets = std::size_t(1) << bits;
+        const auto bucketOf = [bits](std::uint64_t h) {
+            return bits == 0 ? std::size_t(0) : std::size_t(h >> (64 - bits));
+        };
+        const std::size_t share = count / buckets;
+        std::size_t room = share + 64;
+        for (std::size_t spread = 1; spread * spread < share; ++spread)
+            room = share + 8 * spread + 64; // about eight standard deviations
+        Entries.reset(new TTagged[buckets * room]);
+        Starts.resize(buckets);
+        Ends.resize(buckets);
+        for (std::size_t b = 0; b < buckets; ++b)
+            Starts[b] = Ends[b] = b * room;
+        bool overflow = false;
+        for (std::size_t row = 0; row < rows && !overflow; ++row) {
+            if (!in(row))
+                continue;
+            const std::uint64_t h = NameHash(nameOf(static_cast<std::uint32_t>(row)));
+            const std::size_t b = bucketOf(h);
+            if (Ends[b] == Starts[b] + room) {
+                overflow = true;
+                break;
+            }
+            Entries[Ends[b]++] = {static_cast<std::uint32_t>(h), static_cast<std::uint32_t>(row)};
+        }
+        if (!overflow)
+            return;
+        std::vector<std::size_t> sizes(buckets + 1, 0);
+        for (std::size_t row = 0; row < rows; ++row)
+            if (in(row))
+                ++sizes[bucketOf(NameHash(nameOf(static_cast<std::uint32_t>(row)))) + 1];
+        for (std::size_t b = 0; b < buckets; ++b)
+            sizes[b + 1] += sizes[b];
+        Entries.reset(new TTagged[count]);
+        for (std::size_t b = 0; b < buckets; ++b)
+            Starts[b] = Ends[b] = sizes[b];
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (!in(row))
+                continue;
+            const std::uint64_t h = NameHash(nameOf(static_cast<std::uint32_t>(row)));
+            Entries[Ends[bucketOf(h)]++] = {static_cast<std::uint32_t>(h),
+                                            static_cast<std::uint32_t>(row)};
+        }
+    }
+};
+
+// Calls onMatch(smallRow, largeRow) for every pair of rows of the two sides (the rows
+// of the small side and the others) whose names are equal, until it returns false for a
+// large row. The sides go into buckets by hash first, few enough that placing the rows
+// stays in the cache, and so that each bucket's table is small enough to stay there
+// too: with millions of names a single table would miss the cache at nearly every step.
+template <typename TInSmall, typename TNameOf, typename TOnMatch>
+void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNameOf nameOf,
+                TOnMatch onMatch) {
+    unsigned bits = 0;
+    while (bits < 8 && (smallCount >> bits) > 4096)
+        ++bits;
+    // The two sides are sorted at the same time, the large one on a thread of its own:
+    // both only read the list.
+    std::optional<TBuckets> large;
+    std::thread sortLarge([&] {
+        try {
+            large.emplace(
+                rows, rows - smallCount, bits, [&](std::size_t row) { return !inSmall(row); },
+                nameOf);
+        } catch (const std::bad_alloc &) {
+            large.reset(); // reported below, on the caller's thread
+        }
+    });
+    std::optional<TBuckets> sortedSmall;
+    try {
+        sortedSmall.emplace(rows, smallCount, bits, inSmall, nameOf);
+    } catch (...) {
+        sortLarge.join();
+        throw;
+    }
+    sortLarge.join();
+    if (!large)
+        throw std::bad_alloc();
+    const TBuckets &small = *sortedSmall;
+    std::vector<std::uint32_t> slots; // 1 + an index into the bucket's entries; 0: free
+    for (std::size_t b = 0; b < small.Starts.size(); ++b) {
+        const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
+        if (count == 0)
+            continue;
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        const std::size_t mask = capacity - 1;
+        slots.assign(capacity, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = small.Entries[first + i].Tag & mask;
+            while (slots[at] != 0)
+                at = (at + 1) & mask;
+            slots[at] = static_cast<std::uint32_t>(i + 1);
+        }
+        for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j) {
+            const TTagged probe = large->Entries[j];
+            for (std::size_t at = probe.Tag & mask; slots[at] != 0; at = (at + 1) & mask) {
+                const TTagged &entry = small.Entries[first + slots[at] - 1];
+                if (entry.Tag == probe.Tag && nameOf(entry.Row) == nameOf(probe.Row) &&
+                    !onMatch(entry.Row, probe.Row))
+                    break;
+            }
+        }
+    }
+}
+
+// Gives the pages of a buffer past its size back to the system: once a list has shrunk
+// they would stay resident though nothing reads them. The buffer keeps its capacity;
+// a page is given back only when the buffer owns it whole.
+template <typename T> void ReleasePagesPastSize(std::vector<T> &buffer) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+    const auto end = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity());
+    const std::uintptr_t from = (begin + page - 1) / page * page;
+    const std::uintptr_t to = end / page * page;
+    if (buffer.data() != nullptr && to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+}
+
+} // namespace
+
+void TNameList::Reserve(std::size_t names, std::size_t bytes) {
+    Chars.reserve(Chars.size() + bytes);
+    Ends.reserve(Ends.size() + names);
+    Records.reserve(Records.size() + names);
+}
+
+void TNameList::Append(std::string_view name, std::uint32_t record) {
+    if (Chars.size() + name.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many names to list");
+    Chars.insert(Chars.end(), name.begin(), name.end());
+    Ends.push_back(static_cast<std::uint32_t>(Chars.size()));
+    Records.push_back(record);
+}
+
+void TNameList::Append(TNameList &&other) {
+    if (Empty()) {
+        *this = std::move(other);
+        return;
+    }
+    Reserve(other.Size(), other.Chars.size());
+    for (std::size_t row = 0; row < other.Size(); ++row)
+        Append(other.Name(row), other.Record(row));
+}
+
+std::size_t TNameList::Find(std::string_view name) const {
+    for (std::size_t row = 0; row < Size(); ++row)
+        if (Name(row) == name)
+            return row;
+    return Size();
+}
+
+void TNameList::RemoveMarked(const std::vector<bool> &marks) {
+    // Runs of kept rows move as one block.
+    std::size_t kept = 0;
+    std::uint32_t end = 0;     // end of the kept bytes
+    std::uint32_t runFrom = 0; // where the current run of kept rows begins in Chars
+    std::uint32_t runTo = 0;
+    const auto flush = [&] {
+        if (runTo > runFrom && end != runFrom)
+            std::memmove(Chars.data() + end, Chars.data() + runFrom, runTo - runFrom);
+        end += runTo - runFrom;
+    };
+    std::uint32_t begin = 0;
+    for (std::size_t row = 0; row < Size(); ++row) {
+        const std::uint32_t rowEnd = Ends[row];
+        if (row >= marks.size() || !marks[row]) {
+            if (runTo != begin) {
+                flush();
+                runFrom = begin;
+            }
+            runTo = rowEnd;
+            Ends[kept] = end + (rowEnd - runFrom);
+            Records[kept] = Records[row];
+            ++kept;
+        }
+        begin = rowEnd;
+    }
+    flush();
+    Chars.resize(end);
+    Ends.resize(kept);
+    Records.resize(kept);
+    ReleasePagesPastSize(Chars);
+    ReleasePagesPastSize(Ends);
+    ReleasePagesPastSize(Records);
+}
+
+void TNameList::Clear() {
+    std::vector<char>().swap(Chars);
+    std::vector<std::uint32_t>().swap(Ends);
+    std::vector<std::uint32_t>().swap(Records);
+}
+
+TListKeep::TListKeep(TNameList &list, const std::vector<bool> &removed)
+    : List(list), RemovedRows(removed) {
+    FindRemovedNamesThatStay();
+    // Normally the hints rise with the rows (the list in file order, names added at the
+    // end), and a cursor that walks the rows with the records finds each record's row.
+    // Otherwise each record's row is looked up in a table made from the hints; a record
+    // hinted by two rows keeps the first.
+    std::uint32_t last = 0;
+    bool any = false;
+    for (std::size_t row = 0; row < List.Size(); ++row) {
+        const std::uint32_t record = List.Record(row);
+        if (record == TNameList::kNoRecord)
+            continue;
+        if (any && record <= last)
+            Rising = false;
+        last = std::max(last, record);
+        any = true;
+    }
+    if (Rising)
+        return;
+    RowOf.assign(std::size_t(last) + 1, TNameList::kNoRecord);
+    for (std::size_t row = 0; row < List.Size(); ++row) {
+        const std::uint32_t record = List.Record(row);
+        if (record != TNameList::kNoRecord && RowOf[record] == TNameList::kNoRecord)
+            RowOf[record] = static_cast<std::uint32_t>(row);
+        List.SetRecord(row, TNameList::kNoRecord);
+    }
+}
+
+std::uint32_t TListKeep::RowOfRecord(std::int64_t record) {
+    if (record < 0 || record >= TNameList::kNoRecord)
+        return TNameList::kNoRecord;
+    const auto wanted = static_cast<std::uint32_t>(record);
+    if (!Rising)
+        return wanted < RowOf.size() ? RowOf[wanted] : TNameList::kNoRecord;
+    // The rows passed over had no record among those seen: their hints go.
+    while (Cursor < List.Size() &&
+           (List.Record(Cursor) == TNameList::kNoRecord || List.Record(Cursor) < wanted)) {
+        List.SetRecord(Cursor, TNameList::kNoRecord);
+        ++Cursor;
+    }
+    if (Cursor < List.Size() && List.Record(Cursor) == wanted)
+        return static_cast<std::uint32_t>(Cursor++);
+    return TNameList::kNoRecord;
+}
+
+void TListKeep::FindRemovedNamesThatStay() {
+    const std::size_t rows = List.Size();
+    std::size_t removed = 0;
+    for (std::size_t row = 0; row < rows; ++row)
+        removed += Removed(row) ? 1 : 0;
+    if (removed == 0 || removed == rows)
+        return;
+    AlsoStays.assign(rows, false);
+    // The smaller side goes into the tables, the other probes them.
+    const bool removedSmall = removed <= rows - removed;
+    MatchNames(
+        rows, removedSmall ? removed : rows - removed,
+        [&](std::size_t row) { return Removed(row) == removedSmall; },
+        [this](std::uint32_t row) { return List.Name(row); },
+        [&](std::uint32_t smallRow, std::uint32_t largeRow) {
+            if (removedSmall) {
+                AlsoStays[smallRow] = true; // every removed row of this name
+                return true;
+            }
+            AlsoStays[largeRow] = true;
+            return false;
+        });
+}
+
+bool TListKeep::Keeps(std::int64_t record, std::string_view name, std::int64_t newRecord) {
+    const std::uint32_t newHint = newRecord < 0 || newRecord >= TNameList::kNoRecord
+                                      ? TNameList::kNoRecord
+                                      : static_cast<std::uint32_t>(newRecord);
+    const std::uint32_t row = RowOfRecord(record);
+    if (row != TNameList::kNoRecord) {
+        if (List.Name(row) == name) {
+            if (!Removed(row)) {
+                List.SetRecord(row, newHint);
+                return true;
+            }
+            return row < AlsoStays.size() && AlsoStays[row];
+        }
+        List.SetRecord(row, TNameList::kNoRecord);
+    }
+    return StaysListed(name, newHint);
+}
+
+bool TListKeep::StaysListed(std::string_view name, std::uint32_t newRecord) {
+    // Sorted by hash, the staying rows answer any name in a binary search.
+    if (!StayingIndexMade) {
+        StayingIndexMade = true;
+        for (std::size_t row = 0; row < List.Size(); ++row)
+            if (!Removed(row))
+                StayingIndex.push_back(static_cast<std::uint32_t>(row));
+        std::vector<std::uint64_t> hashes(List.Size());
+        for (const std::uint32_t row : StayingIndex)
+            hashes[row] = NameHash(List.Name(row));
+        std::sort(StayingIndex.begin(), StayingIndex.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return hashes[a] != hashes[b] ? hashes[a] < hashes[b] : a < b;
+        });
+        StayingHashes.reserve(StayingIndex.size());
+        for (const std::uint32_t row : StayingIndex)
+            StayingHashes.push_back(hashes[row]);
+    }
+    const std::uint64_t h = NameHash(name);
+    auto it = std::lower_bound(StayingHashes.begin(), StayingHashes.end(), h);
+    for (; it != StayingHashes.end() && *it == h; ++it) {
+        const std::uint32_t row = StayingIndex[std::size_t(it - StayingHashes.begin())];
+        if (List.Name(row) == name) {
+            if (List.Record(row) == TNameList::kNoRecord)
+                List.SetRecord(row, newRecord);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,95 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The names of the player dialog's list, in list order, held compactly: one buffer with
+// every name's bytes after each other and the end of each name in it, so that a roster
+// of millions of players costs about its names' bytes. Each row also remembers the
+// roster record it was last seen in (read from, or appended as); that is only a hint,
+// which a reader of the roster checks against the record's name before it trusts it.
+class TNameList {
+public:
+    static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
+
+    std::size_t Size() const { return Ends.size(); }
+    bool Empty() const { return Ends.empty(); }
+    std::string_view Name(std::size_t row) const {
+        const std::uint32_t begin = row == 0 ? 0 : Ends[row - 1];
+        return std::string_view(Chars.data() + begin, Ends[row] - begin);
+    }
+    std::uint32_t Record(std::size_t row) const { return Records[row]; }
+    void SetRecord(std::size_t row, std::uint32_t record) { Records[row] = record; }
+
+    // Room for names more names of bytes bytes in all, so that filling the list from a
+    // roster of known size moves nothing.
+    void Reserve(std::size_t names, std::size_t bytes);
+    // Raises std::length_error when the buffer would pass 4 GiB.
+    void Append(std::string_view name, std::uint32_t record = kNoRecord);
+    // The rows of other after these (taking other's buffers when this list is empty).
+    void Append(TNameList &&other);
+    // The first row whose name equals name, byte for byte; Size() when none does.
+    std::size_t Find(std::string_view name) const;
+    // Drops the rows marked true (marks has an entry per row, or fewer: the rest stay),
+    // in one pass, and gives back memory the list no longer needs.
+    void RemoveMarked(const std::vector<bool> &marks);
+    void Clear();
+
+    // The bytes the list holds for its rows (not what it has reserved).
+    std::size_t MemoryBytes() const {
+        return Chars.size() + Ends.size() * sizeof(std::uint32_t) +
+               Records.size() * sizeof(std::uint32_t);
+    }
+
+private:
+    std::vector<char> Chars;
+    std::vector<std::uint32_t> Ends;
+    std::vector<std::uint32_t> Records;
+};
+
+// What "Clear Selected" keeps of the roster, given the list before its removal and the
+// rows it removes: a record is kept when its name equals the name of a row that stays.
+// So the records of a name that is listed twice stay when one of its rows is removed and
+// the other stays. The rows' record hints make the test of a record a look-up of its
+// row; which removed names also stay listed is found once, by hashing the smaller of the
+// two sides; a record without a row that matches (written by another program, say) is
+// looked up among the staying names.
+//
+// As the rebuild goes, the hints of the rows that stay are set to the records they will
+// have in the new roster; the hints of rows whose record was not seen are forgotten.
+class TListKeep {
+public:
+    // list and removed must outlive the test, and list must not change meanwhile but by
+    // the test itself.
+    TListKeep(TNameList &list, const std::vector<bool> &removed);
+
+    // Whether the record-th record of the roster, of the given name, is kept; newRecord:
+    // its number in the new roster if it is.
+    bool Keeps(std::int64_t record, std::string_view name, std::int64_t newRecord);
+
+private:
+    bool Removed(std::size_t row) const { return row < RemovedRows.size() && RemovedRows[row]; }
+    void FindRemovedNamesThatStay();
+    bool StaysListed(std::string_view name, std::uint32_t newRecord);
+    std::uint32_t RowOfRecord(std::int64_t record);
+
+    TNameList &List;
+    const std::vector<bool> &RemovedRows;
+    // A removed row whose name also stands in a row that stays.
+    std::vector<bool> AlsoStays;
+    // Whether the rows' hints rise with the rows; then Cursor is the first row whose
+    // record has not been seen yet. Otherwise RowOf gives the row whose hint is each
+    // record (kNoRecord: none).
+    bool Rising = true;
+    std::size_t Cursor = 0;
+    std::vector<std::uint32_t> RowOf;
+    // The staying rows sorted by the hashes of their names, made only when a record's
+    // hint does not hold.
+    std::vector<std::uint32_t> StayingIndex;
+    std::vector<std::uint64_t> StayingHashes;
+    bool StayingIndexMade = false;
+};

@@ -1,0 +1,98 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include "FaultCalls.h"
+#include "IoError.h"
+#include "PlayerFile.h"
+#include "RecordFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstddef>
+#include <initializer_list>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+// What every case against the roster file needs, in every test folder: the roster lies in
+// the current folder, so each case gets a fresh empty one, and the record layer's state
+// that a case may change to reach a seam (its buffer size, its fault hook, a pending I/O
+// error code) is as the case found it when the case ends.
+namespace RosterCase {
+
+// The file's immutable attribute (chattr +i / -i). False when the file system or the
+// user cannot set it.
+inline bool SetImmutable(const char *path, bool on) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A fresh, empty current folder for one case; the old one is current again and the
+// folder removed at the end. A folder that cannot be made fails the case.
+class TScratchDir {
+public:
+    TScratchDir() : Previous(QDir::currentPath()) {
+        QVERIFY(Dir.isValid());
+        QVERIFY(QDir::setCurrent(Dir.path()));
+        Entered = true;
+    }
+    ~TScratchDir() {
+        for (const char *name : {kRosterFileName, kScratchFileName})
+            SetImmutable(name, false); // a case may have left the flag on
+        QDir::setCurrent(Previous);
+    }
+    TScratchDir(const TScratchDir &) = delete;
+    TScratchDir &operator=(const TScratchDir &) = delete;
+    QString Path() const { return Dir.path(); }
+    // True once the fresh folder is the current one.
+    bool IsValid() const { return Entered; }
+
+private:
+    QString Previous;
+    QTemporaryDir Dir;
+    bool Entered = false;
+};
+
+// One case's roster: a fresh current folder, no I/O error code left pending by an earlier
+// case, and at the end the fault hook gone and the record buffers at the size they had
+// when the case began.
+class TCase {
+public:
+    TCase() : Buffer(RecordBufferSize()) { IOResult(); }
+    ~TCase() {
+        RecordFaults::SetHook({});
+        SetRecordBufferSize(Buffer);
+    }
+    TCase(const TCase &) = delete;
+    TCase &operator=(const TCase &) = delete;
+    QString Path() const { return Dir.Path(); }
+    bool IsValid() const { return Dir.IsValid(); }
+
+private:
+    std::size_t Buffer;
+    TScratchDir Dir;
+};
+
+// The `_data()` rows of a case that runs at several record-buffer sizes: the column
+// "bufferRecords", a row "N-record buffer" for each size and "default buffer".
+inline void BufferRows(std::initializer_list<int> records) {
+    QTest::addColumn<int>("bufferRecords");
+    for (const int n : records)
+        QTest::addRow("%d-record buffer", n) << n;
+    QTest::newRow("default buffer") << int(kDefaultBufferRecords);
+}
+
+} // namespace RosterCase
