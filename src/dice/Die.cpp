@@ -2,6 +2,7 @@
 #include "Die.h"
 
 #include "DataFiles.h"
+#include "FocusMarks.h"
 #include "Random.h"
 
 #include <QApplication>
@@ -25,9 +26,8 @@ namespace {
 constexpr int kDieSize = 55;
 // Distance between the Rolled and the Saved column.
 constexpr int kSavedShift = 100;
-// The focus frame: its distance from the button's edge and its width.
+// The focus frame's distance from the button's edge.
 constexpr int kFocusInset = 1;
-constexpr int kFocusWidth = 2;
 
 std::array<QImage, 6> Faces;
 std::array<QImage, 6> Faces2x;
@@ -295,16 +295,11 @@ void TDie::paintEvent(QPaintEvent *event) {
     if (!hasFocus())
         return;
     // The style's own focus mark on a button is faint; a keyboard player must see at a
-    // glance which die Space moves. A frame two pixels wide just inside the button's edge,
+    // glance which die Space moves. The game's focus mark just inside the button's edge,
     // clear of the face.
     QPainter painter(this);
-    const QColor ink = palette().color(QPalette::ButtonText);
-    const QRect frame = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
-    const int w = frame.width(), h = frame.height();
-    painter.fillRect(QRect(frame.left(), frame.top(), w, kFocusWidth), ink);
-    painter.fillRect(QRect(frame.left(), frame.bottom() - kFocusWidth + 1, w, kFocusWidth), ink);
-    painter.fillRect(QRect(frame.left(), frame.top(), kFocusWidth, h), ink);
-    painter.fillRect(QRect(frame.right() - kFocusWidth + 1, frame.top(), kFocusWidth, h), ink);
+    FocusMarks::Draw(painter, rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset),
+                     palette().color(QPalette::ButtonText));
 }
 
 void TDie::Roll() {

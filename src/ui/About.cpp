@@ -2,9 +2,9 @@
 #include "About.h"
 #include "AppIcon.h"
 #include "DialogLook.h"
+#include "ErrorBox.h"
 #include "ScreenFit.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,17 +22,12 @@ QLabel *MakeLine(QWidget *parent, const QString &text, int left, int top) {
 } // namespace
 
 TfrmAboutQuintaro::TfrmAboutQuintaro(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags) {
-    DialogLook::SetUp(*this, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
-                      246, 147);
+    : TFixedDialog(parent, QStringLiteral("frmAboutQuintaro"), QStringLiteral("About Quintaro"),
+                   246, 147) {
     ScreenFit::Keep(*this, {384, 387});
 }
 
-void TfrmAboutQuintaro::BuildControls() {
-    if (Built) {
-        return;
-    }
-    Built = true;
+void TfrmAboutQuintaro::MakeControls() {
     // Never cut the title: where only a wider face is installed it grows towards the icon.
     DialogLook::BlueLabel(this, QStringLiteral("Quintaro Version 2.0"), {8, 24, 173, 20}, 16);
 
@@ -52,27 +47,10 @@ void TfrmAboutQuintaro::BuildControls() {
     auto *BitBtn1 = DialogLook::Button(this, QStringLiteral("BitBtn1"), QStringLiteral("OK"),
                                        {176, 104, 57, 25});
     BitBtn1->setAccessibleDescription(QStringLiteral("Closes this window."));
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
+    ErrorBox::Connect(BitBtn1, &QPushButton::clicked, this, &TfrmAboutQuintaro::BitBtn1Click);
     BitBtn1->setFocus();
-}
-
-void TfrmAboutQuintaro::setVisible(bool visible) {
-    if (visible) {
-        BuildControls();
-    }
-    QDialog::setVisible(visible);
 }
 
 void TfrmAboutQuintaro::BitBtn1Click() {
     accept();
-}
-
-// The dialog has no cancel button, so Escape leaves it open; OK and the close box
-// close it.
-void TfrmAboutQuintaro::keyPressEvent(QKeyEvent *e) {
-    if (e->matches(QKeySequence::Cancel)) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }

@@ -1,22 +1,16 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
 
 // The About dialog: the game's name, version and makers. Its controls are built when it
 // is first shown.
-class TfrmAboutQuintaro : public QDialog {
+class TfrmAboutQuintaro : public TFixedDialog {
     Q_OBJECT
 public:
     explicit TfrmAboutQuintaro(QWidget *parent = nullptr);
     void BitBtn1Click();
 
-    void setVisible(bool visible) override;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
-    void BuildControls();
-    bool Built = false;
+    void MakeControls() override;
 };

@@ -17,6 +17,7 @@
 #include "ScreenFit.h"
 #include "SoundCues.h"
 #include "StringGrid.h"
+#include "WindowFont.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -60,9 +61,7 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Quintaro"));
     setWindowIcon(AppIcon::Icon());
     setPalette(Colours::Palette(Colours::kMoneyGreen));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(WindowFont());
     resize(kOuterWidth - 2 * kFrameSide, kOuterHeight - kCaptionHeight - 2 * kFrameSide);
     // At its designed place where that fits the screen, else moved inside it.
     ScreenFit::Keep(*this, kDesignedPlace);

@@ -25,8 +25,8 @@ class TfrmPlayerScores;
 // five dice, the score grid, the player browser, the menu and the turn timer. It owns
 // the dice and, through its turn state, the cards, and runs the turn flow: the
 // handlers ask the rules of a turn (TurnState.h) what to do and carry it out on the
-// controls. Every handler runs under ErrorBox::Guard, so an error ends that handler
-// only and the game goes on.
+// controls. Every handler is wired with ErrorBox::Connect, so an error ends that
+// handler only and the game goes on.
 class TfrmNuboMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -76,10 +76,6 @@ private:
     // The score grid is hidden until a game is set up, so it is made at its first need
     // rather than with the window: start-up does not pay for its cells and font.
     TStringGrid &ScoreDisplay();
-    // Connects a signal of sender to a handler of the window; the handler runs under
-    // ErrorBox::Guard, so an error it raises ends only that handler.
-    template <typename Sender, typename Signal, typename... Args>
-    void Wire(Sender *sender, Signal signal, void (TfrmNuboMain::*handler)(Args...));
 
     void TearDownGame();
     void SetUpGame();

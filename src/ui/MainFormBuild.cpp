@@ -85,13 +85,6 @@ QAction *AddItem(QMenu *menu, const QString &name, const QString &caption) {
 
 } // namespace
 
-template <typename Sender, typename Signal, typename... Args>
-void TfrmNuboMain::Wire(Sender *sender, Signal signal, void (TfrmNuboMain::*handler)(Args...)) {
-    connect(sender, signal, this, [this, handler](Args... args) {
-        ErrorBox::Guard([this, handler, args...] { (this->*handler)(args...); });
-    });
-}
-
 void TfrmNuboMain::BuildMenu() {
     QMenu *file1 = menuBar()->addMenu(QStringLiteral("File"));
     file1->setObjectName(QStringLiteral("File1"));
@@ -120,12 +113,13 @@ void TfrmNuboMain::BuildMenu() {
     auto *menuKey = new QAction(this);
     menuKey->setShortcut(Qt::Key_F10);
     addAction(menuKey);
-    Wire(menuKey, &QAction::triggered, &TfrmNuboMain::OpenMenuBar);
+    ErrorBox::Connect(menuKey, &QAction::triggered, this, &TfrmNuboMain::OpenMenuBar);
 
-    Wire(NewGame1, &QAction::triggered, &TfrmNuboMain::NewGame1Click);
-    Wire(Exit1, &QAction::triggered, &TfrmNuboMain::Exit1Click);
-    Wire(miScoresDisplay, &QAction::triggered, &TfrmNuboMain::miScoresDisplayClick);
-    Wire(miHelpAbout, &QAction::triggered, &TfrmNuboMain::miHelpAboutClick);
+    ErrorBox::Connect(NewGame1, &QAction::triggered, this, &TfrmNuboMain::NewGame1Click);
+    ErrorBox::Connect(Exit1, &QAction::triggered, this, &TfrmNuboMain::Exit1Click);
+    ErrorBox::Connect(miScoresDisplay, &QAction::triggered, this,
+                      &TfrmNuboMain::miScoresDisplayClick);
+    ErrorBox::Connect(miHelpAbout, &QAction::triggered, this, &TfrmNuboMain::miHelpAboutClick);
 }
 
 void TfrmNuboMain::BuildControls() {
@@ -187,10 +181,10 @@ void TfrmNuboMain::BuildControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTurnPauseMs);
 
-    Wire(btnRoll, &QPushButton::clicked, &TfrmNuboMain::btnRollClick);
-    Wire(sbRollUp, &QToolButton::clicked, &TfrmNuboMain::sbRollUpClick);
-    Wire(sbRollDown, &QToolButton::clicked, &TfrmNuboMain::sbRollDownClick);
-    Wire(Timer1, &QTimer::timeout, &TfrmNuboMain::Timer1Timer);
+    ErrorBox::Connect(btnRoll, &QPushButton::clicked, this, &TfrmNuboMain::btnRollClick);
+    ErrorBox::Connect(sbRollUp, &QToolButton::clicked, this, &TfrmNuboMain::sbRollUpClick);
+    ErrorBox::Connect(sbRollDown, &QToolButton::clicked, this, &TfrmNuboMain::sbRollDownClick);
+    ErrorBox::Connect(Timer1, &QTimer::timeout, this, &TfrmNuboMain::Timer1Timer);
 }
 
 void TfrmNuboMain::BuildDice() {
@@ -249,7 +243,8 @@ TStringGrid &TfrmNuboMain::ScoreDisplay() {
     setTabOrder(btnRoll, grid);
     setTabOrder(grid, edtNameRoll);
     sgScoreDisplay = grid;
-    Wire(grid, &TStringGrid::SelectCell, &TfrmNuboMain::sgScoreDisplaySelectCell);
-    Wire(grid, &TStringGrid::KeyDown, &TfrmNuboMain::sgScoreDisplayKeyDown);
+    ErrorBox::Connect(grid, &TStringGrid::SelectCell, this,
+                      &TfrmNuboMain::sgScoreDisplaySelectCell);
+    ErrorBox::Connect(grid, &TStringGrid::KeyDown, this, &TfrmNuboMain::sgScoreDisplayKeyDown);
     return *grid;
 }

@@ -15,7 +15,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -64,9 +63,8 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
 } // namespace
 
 TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags), Names(new TNameListModel(this)),
-      Selection(new QItemSelectionModel(Names, this)) {
-    DialogLook::SetUp(*this, QStringLiteral("frmPlayerEntry"), QStringLiteral("Players"), 190, 381);
+    : TFixedDialog(parent, QStringLiteral("frmPlayerEntry"), QStringLiteral("Players"), 190, 381),
+      Names(new TNameListModel(this)), Selection(new QItemSelectionModel(Names, this)) {
     ScreenFit::Keep(*this, kDesignedPlace);
     // Back from another program by way of another of the game's windows: coming from
     // that window, the dialog is activated from within the program.
@@ -85,10 +83,7 @@ TfrmPlayerEntry::TfrmPlayerEntry(QWidget *parent)
 
 TfrmPlayerEntry::~TfrmPlayerEntry() = default;
 
-void TfrmPlayerEntry::BuildControls() {
-    if (btnDone != nullptr) {
-        return;
-    }
+void TfrmPlayerEntry::MakeControls() {
     edtNameEntry = new QLineEdit(this);
     edtNameEntry->setObjectName(QStringLiteral("edtNameEntry"));
     edtNameEntry->setGeometry(8, 9, 177, 21);
@@ -144,17 +139,11 @@ void TfrmPlayerEntry::BuildControls() {
     QWidget::setTabOrder(btnRemove, btnAddToList);
     btnDone->setFocus();
 
-    connect(btnAddToList, &QPushButton::clicked, this, &TfrmPlayerEntry::btnAddToListClick);
-    connect(btnClearAll, &QPushButton::clicked, this, &TfrmPlayerEntry::btnClearAllClick);
-    connect(btnRemove, &QPushButton::clicked, this, &TfrmPlayerEntry::btnRemoveClick);
-    connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
-}
-
-void TfrmPlayerEntry::setVisible(bool visible) {
-    if (visible) {
-        BuildControls();
-    }
-    QDialog::setVisible(visible);
+    ErrorBox::Connect(btnAddToList, &QPushButton::clicked, this,
+                      &TfrmPlayerEntry::btnAddToListClick);
+    ErrorBox::Connect(btnClearAll, &QPushButton::clicked, this, &TfrmPlayerEntry::btnClearAllClick);
+    ErrorBox::Connect(btnRemove, &QPushButton::clicked, this, &TfrmPlayerEntry::btnRemoveClick);
+    ErrorBox::Connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
 }
 
 std::vector<std::string> TfrmPlayerEntry::ListedNames() const {
@@ -354,17 +343,7 @@ bool TfrmPlayerEntry::event(QEvent *e) {
     default:
         break;
     }
-    return QDialog::event(e);
-}
-
-// No button is the cancel button: Escape leaves the dialog open. The close box still
-// closes it, without taking a selection.
-void TfrmPlayerEntry::keyPressEvent(QKeyEvent *e) {
-    if (e->matches(QKeySequence::Cancel)) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    return TFixedDialog::event(e);
 }
 
 void PlayerFormFinalize() {

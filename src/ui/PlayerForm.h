@@ -1,9 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "DialogLook.h"
 #include "PlayerFile.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <string>
@@ -26,7 +25,7 @@ extern std::vector<std::string> SelectedPlayers;
 //
 // The roster is read into the list's model when the dialog is made; its controls are
 // built when it is first shown, since a game may start without it ever being opened.
-class TfrmPlayerEntry : public QDialog {
+class TfrmPlayerEntry : public TFixedDialog {
     Q_OBJECT
 public:
     explicit TfrmPlayerEntry(QWidget *parent = nullptr);
@@ -47,14 +46,11 @@ public:
     // The rows of the selected names, in list order.
     std::vector<int> SelectedRows() const;
 
-    void setVisible(bool visible) override;
-
 protected:
     bool event(QEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void BuildControls();
+    void MakeControls() override;
     // One mark per listed name, true where it is selected.
     std::vector<bool> SelectionMarks() const;
 

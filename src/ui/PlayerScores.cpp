@@ -11,7 +11,6 @@
 
 #include <QHeaderView>
 #include <QHideEvent>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QTableView>
 
@@ -31,17 +30,13 @@ constexpr int kRowHeight = 24;
 } // namespace
 
 TfrmPlayerScores::TfrmPlayerScores(QWidget *parent)
-    : QDialog(parent, DialogLook::kFixedDialogFlags), Cells(new TScoreTableModel(this)),
-      NameColumnWidth(kDefaultColWidth) {
-    DialogLook::SetUp(*this, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"),
-                      186, 309);
+    : TFixedDialog(parent, QStringLiteral("frmPlayerScores"), QStringLiteral("Player Scores"), 186,
+                   309),
+      Cells(new TScoreTableModel(this)), NameColumnWidth(kDefaultColWidth) {
     FormCreate();
 }
 
-void TfrmPlayerScores::BuildControls() {
-    if (sgScores != nullptr) {
-        return;
-    }
+void TfrmPlayerScores::MakeControls() {
     sgScores = new QTableView(this);
     sgScores->setObjectName(QStringLiteral("sgScores"));
     sgScores->setGeometry(8, 8, 169, 289);
@@ -92,13 +87,6 @@ void TfrmPlayerScores::ApplyColumnWidths() {
         sgScores->setColumnWidth(0, NameColumnWidth);
         sgScores->setColumnWidth(1, kDefaultColWidth);
     }
-}
-
-void TfrmPlayerScores::setVisible(bool visible) {
-    if (visible) {
-        BuildControls();
-    }
-    QDialog::setVisible(visible);
 }
 
 int TfrmPlayerScores::RowCount() const {
@@ -182,7 +170,7 @@ void TfrmPlayerScores::showEvent(QShowEvent *e) {
     if (!e->spontaneous()) {
         Fill(true);
     }
-    QDialog::showEvent(e);
+    TFixedDialog::showEvent(e);
 }
 
 // Hidden, the table gives its rows back, and the grid the header that keeps a size for
@@ -194,14 +182,5 @@ void TfrmPlayerScores::hideEvent(QHideEvent *e) {
             sgScores->setVerticalHeader(RowHeader());
         }
     }
-    QDialog::hideEvent(e);
-}
-
-// The dialog has no buttons; only the close box closes it, Escape does not.
-void TfrmPlayerScores::keyPressEvent(QKeyEvent *e) {
-    if (e->matches(QKeySequence::Cancel)) {
-        e->accept();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    TFixedDialog::hideEvent(e);
 }

@@ -1,7 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include <QDialog>
+#include "DialogLook.h"
+
 #include <QString>
 
 class QHeaderView;
@@ -13,7 +14,7 @@ class TScoreTableModel;
 // so a large roster costs no memory while the table is not on show. When made, it only
 // opens the roster (a roster that cannot be opened is reported at start-up); the
 // table's controls are built when first shown.
-class TfrmPlayerScores : public QDialog {
+class TfrmPlayerScores : public TFixedDialog {
     Q_OBJECT
 public:
     explicit TfrmPlayerScores(QWidget *parent = nullptr);
@@ -26,15 +27,12 @@ public:
     QString Cell(int column, int row) const;
     int ColumnWidth(int column) const;
 
-    void setVisible(bool visible) override;
-
 protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    void BuildControls();
+    void MakeControls() override;
     // Reads the roster into the grid: its records when withRows, else only the header.
     void Fill(bool withRows);
     void ApplyColumnWidths();

@@ -1,57 +1,12 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "MediaPlayer.h"
+
 #include <QObject>
 #include <QString>
 
-#include <memory>
-#include <stdexcept>
-
 class QAction;
-
-// A cue file that cannot be opened or is no RIFF/WAVE PCM file, or a sound module that
-// cannot be loaded; the message says why and names the file.
-class EMCIDeviceError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Plays one wave file at a time in the background. Open closes the cue before it
-// (stopping it), then reads the file synchronously; Play starts it from the beginning
-// and returns at once. Nothing touches the audio system before the first Play.
-// A file is read and checked at its first Open only: once it has opened, its sound is
-// kept and played at every later Open of the same file, even when the file has since
-// gone or changed, so a cue heard once never turns into an error later in the game. A
-// file that could not be opened is tried afresh at every Open.
-// The audio output is the sound module beside the program (src/sound), loaded by the
-// first Open that reads a good file; a module that cannot be loaded makes every Open
-// raise EMCIDeviceError with the module's path and the loader's reason. The module
-// holds the audio device only while a cue sounds; once it has played out, the device is
-// closed from the event loop, so an idle game keeps neither itself nor the sound server
-// awake.
-class TMediaPlayer : public QObject {
-    Q_OBJECT
-public:
-    explicit TMediaPlayer(QObject *parent = nullptr);
-    ~TMediaPlayer() override;
-
-    void SetWait(bool wait) { Wait = wait; }
-    void SetFileName(const QString &fileName) { FileName = fileName; }
-    QString GetFileName() const { return FileName; }
-    void Open(); // throws EMCIDeviceError
-    void Play(); // never throws; a machine without audio plays nothing
-    void Close();
-    // Whether the audio device is held: from Play until the cue has been played out.
-    bool HoldsOutput() const;
-
-private:
-    void ReleaseOutput();
-
-    struct TImpl;
-    std::unique_ptr<TImpl> Impl;
-    bool Wait = true;
-    QString FileName;
-};
 
 // The game's cues, by the event they mark; the sound unit knows their files.
 enum class TCue { Roll, Score };

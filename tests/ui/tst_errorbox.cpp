@@ -9,7 +9,29 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+
+// An event with two arguments, and a window whose handler takes the first of them and
+// raises on a negative one.
+class TSender : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void Fired(int value, const QString &text);
+};
+
+class TReceiver : public QObject {
+    Q_OBJECT
+public:
+    void Take(int value) {
+        if (value < 0) {
+            throw std::runtime_error("negative " + std::to_string(value));
+        }
+        Taken << value;
+    }
+    QList<int> Taken;
+};
 
 // The standard error box: the full-stop rule, the box itself, and the net under the
 // handlers.
@@ -125,6 +147,25 @@ private Q_SLOTS:
         after = true; // the error ends the handler, not the caller
         QCOMPARE(shown, messages);
         QVERIFY(after);
+    }
+
+    // A handler wired with Connect gets the signal's arguments; an error it raises is
+    // shown and ends that handler only: the sender goes on and the next event reaches it.
+    // Once the window is gone, nothing reaches it.
+    void connectGuardsTheHandler() {
+        QStringList shown;
+        ErrorBox::SetHook([&shown](const QString &m) { shown << m; });
+        TSender sender;
+        auto receiver = std::make_unique<TReceiver>();
+        ErrorBox::Connect(&sender, &TSender::Fired, receiver.get(), &TReceiver::Take);
+        Q_EMIT sender.Fired(3, QStringLiteral("a"));
+        Q_EMIT sender.Fired(-1, QStringLiteral("b"));
+        Q_EMIT sender.Fired(5, QStringLiteral("c"));
+        QCOMPARE(receiver->Taken, (QList<int>{3, 5}));
+        QCOMPARE(shown, QStringList{QStringLiteral("negative -1")});
+        receiver.reset();
+        Q_EMIT sender.Fired(-2, QStringLiteral("d"));
+        QCOMPARE(shown, QStringList{QStringLiteral("negative -1")});
     }
 };
 

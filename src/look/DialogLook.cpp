@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -67,3 +68,32 @@ void PaintField(QAbstractItemView &view, const QColor &background) {
 }
 
 } // namespace DialogLook
+
+TFixedDialog::TFixedDialog(QWidget *parent, const QString &objectName, const QString &caption,
+                           int width, int height)
+    : QDialog(parent, DialogLook::kFixedDialogFlags) {
+    DialogLook::SetUp(*this, objectName, caption, width, height);
+}
+
+void TFixedDialog::BuildControls() {
+    if (Built) {
+        return;
+    }
+    Built = true;
+    MakeControls();
+}
+
+void TFixedDialog::setVisible(bool visible) {
+    if (visible) {
+        BuildControls();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFixedDialog::keyPressEvent(QKeyEvent *e) {
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

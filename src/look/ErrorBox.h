@@ -1,9 +1,11 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
+#include <type_traits>
 
 // The application's standard error box and the net under every event handler: an
 // error raised inside a handler ends that handler, is shown here, and the game goes on
@@ -29,5 +31,17 @@ void SetHook(Hook hook);
 
 // Runs a handler body; any exception it raises is shown with Show.
 void Guard(const std::function<void()> &handler);
+
+// Wires an event to its handler, the way every window of the game connects its controls:
+// the handler, a member function of receiver that takes the signal's first arguments,
+// runs under Guard. The connection ends when sender or receiver is destroyed.
+template <typename Sender, typename Signal, typename Receiver, typename Owner, typename... Args>
+QMetaObject::Connection Connect(Sender *sender, Signal signal, Receiver *receiver,
+                                void (Owner::*handler)(Args...)) {
+    static_assert(std::is_base_of_v<Owner, Receiver>, "the handler is not one of the receiver's");
+    return QObject::connect(sender, signal, receiver, [receiver, handler](Args... args) {
+        Guard([receiver, handler, &args...] { (receiver->*handler)(args...); });
+    });
+}
 
 } // namespace ErrorBox

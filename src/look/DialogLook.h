@@ -1,12 +1,13 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include <QDialog>
 #include <QFont>
 #include <QString>
 #include <Qt>
 
 class QAbstractItemView;
-class QDialog;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QRect;
@@ -46,3 +47,30 @@ QPushButton *Button(QWidget *parent, const QString &objectName, const QString &c
 void PaintField(QAbstractItemView &view, const QColor &background);
 
 } // namespace DialogLook
+
+// The base of the game's fixed dialogs (Players, Player Scores, About): made with the
+// frame and look above, and their controls built when first shown, since a game may
+// start and end without a dialog ever being opened. None of them has a cancel button,
+// so Escape leaves it open; its own buttons and the close box close it.
+class TFixedDialog : public QDialog {
+    Q_OBJECT
+public:
+    void setVisible(bool visible) override;
+
+protected:
+    // The look of SetUp with that object name, caption and client size.
+    TFixedDialog(QWidget *parent, const QString &objectName, const QString &caption, int width,
+                 int height);
+
+    // Builds the controls unless they are built already; the first showing calls it, and
+    // a handler that needs them before that may too.
+    void BuildControls();
+
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // Makes the dialog's controls; called once, by BuildControls.
+    virtual void MakeControls() = 0;
+
+    bool Built = false;
+};

@@ -41,18 +41,9 @@ public:
 
 private:
     static void Mark(const QStyleOption *option, QPainter *painter, const QRect &box) {
-        if (!(option->state & State_HasFocus) || box.width() <= 2 * kWidth ||
-            box.height() <= 2 * kWidth) {
-            return;
+        if (option->state & State_HasFocus) {
+            Draw(*painter, box, option->palette.color(QPalette::ButtonText));
         }
-        painter->save();
-        QPen pen(option->palette.color(QPalette::ButtonText), kWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(
-            QRectF(box).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
-        painter->restore();
     }
 };
 
@@ -71,6 +62,20 @@ QStyle *FocusStyle() {
 
 void Apply(QWidget &control) {
     control.setStyle(FocusStyle());
+}
+
+void Draw(QPainter &painter, const QRect &box, const QColor &ink) {
+    if (box.width() <= 2 * kWidth || box.height() <= 2 * kWidth) {
+        return;
+    }
+    painter.save();
+    QPen pen(ink, kWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(
+        QRectF(box).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0));
+    painter.restore();
 }
 
 } // namespace FocusMarks

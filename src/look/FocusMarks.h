@@ -1,6 +1,9 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+class QColor;
+class QPainter;
+class QRect;
 class QWidget;
 
 // A focus mark a player sees at a glance. The desktop styles mark a focused button with
@@ -12,5 +15,9 @@ namespace FocusMarks {
 // For push buttons (the Roll button, the dice, the dialogs' buttons) and tool buttons
 // (the browser arrows).
 void Apply(QWidget &control);
+
+// Draws the mark inside the edge of box in ink: what Apply's controls show, for a control
+// that paints its own (the dice). A box too small to hold it gets none.
+void Draw(QPainter &painter, const QRect &box, const QColor &ink);
 
 } // namespace FocusMarks

@@ -1,0 +1,98 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "MediaPlayer.h"
+
+#include "AudioModule.h"
+#include "ModuleLoader.h"
+#include "WaveReader.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QTimer>
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+// The cue that is open, the sounds of the files opened so far, and the module's output.
+// The output is made at the first Play so that nothing talks to the audio system before
+// a cue; it holds the device from each Play until the release timer finds the cue played
+// out.
+struct TMediaPlayer::TImpl {
+    // By the file's absolute path, so that a change of the current folder cannot give one
+    // file's sound to another.
+    QHash<QString, std::shared_ptr<const TWave>> Waves;
+    std::shared_ptr<const TWave> Wave;    // of the open cue
+    const TAudioModule *Module = nullptr; // set by the first Open that succeeds
+    QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
+    QTimer Release;                       // single shot: asks the module to let go
+};
+
+TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {
+    Impl->Release.setSingleShot(true);
+    connect(&Impl->Release, &QTimer::timeout, this, &TMediaPlayer::ReleaseOutput);
+}
+
+TMediaPlayer::~TMediaPlayer() {
+    Close();
+    Impl->Release.stop();
+    if (Impl->Out) {
+        Impl->Module->Free(Impl->Out);
+    }
+}
+
+void TMediaPlayer::Open() {
+    Close();
+    const QString key = QFileInfo(FileName).absoluteFilePath();
+    const auto known = Impl->Waves.constFind(key);
+    if (known != Impl->Waves.constEnd()) {
+        Impl->Wave = known.value();
+        return;
+    }
+    const QFileInfo info(FileName);
+    auto wave = std::make_shared<const TWave>(ReadWave(FileName));
+    // Loading the module talks to no sound server yet; that waits for Play.
+    Impl->Module = &LoadAudioModule(FileName);
+    Impl->Waves.insert(key, wave);
+    Impl->Wave = std::move(wave);
+}
+
+void TMediaPlayer::Play() {
+    if (!Impl->Wave) {
+        return;
+    }
+    if (!Impl->Out) {
+        Impl->Out = Impl->Module->New();
+        if (!Impl->Out) {
+            return;
+        }
+    }
+    const TWave &wave = *Impl->Wave;
+    const int releaseMs =
+        Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits,
+                            wave.Samples.constData(), static_cast<size_t>(wave.Samples.size()));
+    if (releaseMs > 0) {
+        Impl->Release.start(releaseMs);
+    } else {
+        Impl->Release.stop();
+    }
+}
+
+void TMediaPlayer::Close() {
+    if (Impl->Out) {
+        Impl->Module->Stop(Impl->Out);
+        // Kept open for a cue that follows at once; let go of from the event loop.
+        Impl->Release.start(0);
+    }
+    Impl->Wave.reset();
+}
+
+bool TMediaPlayer::HoldsOutput() const {
+    return Impl->Release.isActive();
+}
+
+void TMediaPlayer::ReleaseOutput() {
+    const int againMs = Impl->Out ? Impl->Module->Release(Impl->Out) : 0;
+    if (againMs > 0) {
+        Impl->Release.start(againMs);
+    }
+}

@@ -1,0 +1,128 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#include "ModuleLoader.h"
+
+#include "SoundError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#ifdef Q_OS_WIN
+#include <QLibrary>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+// The module beside the program, wherever it was started from: not the current folder,
+// which holds the player's files, and not the loader's search path.
+QString AudioModulePath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral(QUINTARO_AUDIO_MODULE));
+}
+
+// The loaded module's handle and the loader's reason when it fails. The file is
+// opened by its exact path, with every symbol bound at once, so that a module built
+// against other libraries fails here, with the loader's words, and not at a later call.
+#ifdef Q_OS_WIN
+using TModuleHandle = QLibrary *;
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    auto *library = new QLibrary(path);
+    if (!library->load()) {
+        *why = library->errorString();
+        delete library;
+        return nullptr;
+    }
+    return library;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    const QFunctionPointer entry = module->resolve(name);
+    if (!entry) {
+        *why = module->errorString();
+    }
+    return entry;
+}
+#else
+using TModuleHandle = void *;
+
+QString LoaderError() {
+    const char *text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown reason");
+}
+
+TModuleHandle OpenModule(const QString &path, QString *why) {
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *why = LoaderError();
+    }
+    return handle;
+}
+
+QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
+    dlerror();
+    const auto entry = reinterpret_cast<QFunctionPointer>(dlsym(module, name));
+    if (!entry) {
+        *why = LoaderError();
+    }
+    return entry;
+}
+#endif
+
+} // namespace
+
+// Loads the module or raises the cue's error, naming the module and the loader's
+// reason: a cue that cannot be heard is never lost without a word. A failure is not
+// remembered, so every cue tries again, as it does for a missing wave file.
+const TAudioModule &LoadAudioModule(const QString &cueFile) {
+    static TAudioModule module;
+    static bool loaded = false;
+    if (loaded) {
+        return module;
+    }
+    const QString path = AudioModulePath();
+    const QString shown = QDir::toNativeSeparators(path);
+    QString why;
+    // Never closed: the audio library keeps globals of its own until the process ends.
+    const TModuleHandle handle = OpenModule(path, &why);
+    if (!handle) {
+        // The loader's text begins with the path, which the message names already.
+        const QString lead = path + QStringLiteral(": ");
+        if (why.startsWith(lead)) {
+            why.remove(0, lead.size());
+        }
+        RaiseSoundError(
+            cueFile,
+            QStringLiteral("the sound module \"%1\" cannot be loaded (%2)").arg(shown, why));
+    }
+    const auto resolve = [&](const char *name) {
+        const QFunctionPointer entry = ModuleEntry(handle, name, &why);
+        if (!entry) {
+            RaiseSoundError(cueFile,
+                            QStringLiteral("the sound module \"%1\" has no entry point %2 (%3)")
+                                .arg(shown, QLatin1String(name), why));
+        }
+        return entry;
+    };
+    // The version first: nothing else is called in a module built for another interface.
+    const auto version =
+        reinterpret_cast<QuintaroAudioVersionFn>(resolve(QUINTARO_AUDIO_VERSION_NAME))();
+    if (version != QUINTARO_AUDIO_VERSION) {
+        RaiseSoundError(cueFile,
+                        QStringLiteral("the sound module \"%1\" is of interface version %2, not %3")
+                            .arg(shown)
+                            .arg(version)
+                            .arg(QUINTARO_AUDIO_VERSION));
+    }
+    TAudioModule found;
+    found.New = reinterpret_cast<QuintaroAudioNewFn>(resolve(QUINTARO_AUDIO_NEW_NAME));
+    found.Start = reinterpret_cast<QuintaroAudioStartFn>(resolve(QUINTARO_AUDIO_START_NAME));
+    found.Stop = reinterpret_cast<QuintaroAudioStopFn>(resolve(QUINTARO_AUDIO_STOP_NAME));
+    found.Release = reinterpret_cast<QuintaroAudioReleaseFn>(resolve(QUINTARO_AUDIO_RELEASE_NAME));
+    found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
+    module = found;
+    loaded = true;
+    return module;
+}
