@@ -28,7 +28,7 @@ int WindowMs() {
     return ok && ms > 0 ? ms : 5000;
 }
 
-// The context switches of all threads of a process so far, and how many threads it has.
+// The wake-ups of all threads of a process so far, and how many threads it has.
 struct TWakeups {
     qint64 Switches = 0;
     int Threads = 0;
@@ -44,8 +44,10 @@ TWakeups Wakeups(qint64 pid) {
         }
         ++w.Threads;
         for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") ||
-                line.startsWith("nonvoluntary_ctxt_switches:")) {
+            // A thread that sleeps and is woken counts a voluntary switch; the
+            // involuntary ones are other processes taking the processor, which a loaded
+            // machine does to an idle program too.
+            if (line.startsWith("voluntary_ctxt_switches:")) {
                 w.Switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             }
         }
