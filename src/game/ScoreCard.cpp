@@ -2,6 +2,7 @@
 #include "ScoreCard.h"
 
 #include "GridWriter.h"
+#include "PlayerRec.h"
 #include "RowTable.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ std::int32_t RuleScore(int row, const FaceCounts &c, bool extraBonus) {
 
 } // namespace
 
-TScoreCard::TScoreCard(const std::string &name) : PlayerName(name.substr(0, kMaxNameLength)) {
+TScoreCard::TScoreCard(const std::string &name) : PlayerName(StoredName(name)) {
     for (int row = 1; row <= kRowCount; ++row) {
         CardLines[static_cast<std::size_t>(row)] =
             std::make_unique<TLines>(static_cast<std::uint8_t>(row), Row(row).MaxScore);

@@ -18,9 +18,8 @@ using DiceValues = std::array<std::int32_t, 5>;
 // (ScoreRow) and writes itself into the score grid.
 class TScoreCard {
 public:
-    static constexpr std::size_t kMaxNameLength = 30;
-
-    // Names are byte strings; a longer one keeps its first 30 bytes.
+    // Names are byte strings, kept as the roster stores them: a longer one keeps its
+    // first 30 bytes.
     explicit TScoreCard(const std::string &name);
     virtual ~TScoreCard();
     TScoreCard(const TScoreCard &) = delete;

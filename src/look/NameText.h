@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "PlayerRec.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -15,7 +17,7 @@
 namespace NameText {
 
 // The most bytes a stored name holds.
-constexpr std::size_t kStoredLength = 30;
+constexpr std::size_t kStoredLength = kMaxNameLength;
 
 // A stored name's bytes as text on screen: decoded as UTF-8 when they are well-formed
 // UTF-8 holding at least one multi-byte sequence, else read as ISO 8859-1.

@@ -12,9 +12,6 @@
 namespace ScreenFit {
 namespace {
 
-constexpr int kFrameSide = 4;
-constexpr int kCaptionHeight = 23;
-
 int Clamp(int value, int low, int high) {
     // A frame wider than the area keeps its left edge (or top) inside it.
     return std::max(low, std::min(value, high));

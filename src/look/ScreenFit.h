@@ -17,9 +17,12 @@ namespace ScreenFit {
 // left corner inside it.
 QPoint Fit(const QPoint &designed, const QSize &frame, const QRect &available);
 
+// The frame the windows are laid out for: 4 pixels on each side and a 23-pixel caption.
+inline constexpr int kFrameSide = 4;
+inline constexpr int kCaptionHeight = 23;
+
 // The frame's size of a top-level window: the real one once the window manager has
-// framed it, before that the client size with the frame the layout allows for (4 pixels
-// on each side, a 23-pixel caption).
+// framed it, before that the client size with the frame the layout allows for.
 QSize FrameSize(const QWidget &window);
 
 // Moves the window to its designed place fitted to its screen now and when it is first

@@ -38,8 +38,8 @@ namespace {
 // of 4 pixels on each side and a 23-pixel caption; Qt sizes the window without its frame.
 constexpr int kOuterWidth = 392;
 constexpr int kOuterHeight = 528;
-constexpr int kFrameSide = 4;
-constexpr int kCaptionHeight = 23;
+using ScreenFit::kCaptionHeight;
+using ScreenFit::kFrameSide;
 const QPoint kDesignedPlace(292, 261);
 
 QString Decimal(std::int32_t value) {

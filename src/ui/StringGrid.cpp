@@ -55,7 +55,7 @@ public:
 };
 
 constexpr int kActualCol = TStringGrid::kFixedCols;
-constexpr int kLastRow = TStringGrid::kRowCount - 1;
+constexpr int kLastRow = TStringGrid::kGridRows - 1;
 
 // Fills the device pixel that holds the centre of each logical pixel of a line: one
 // device pixel across, whatever the scale, and at 1:1 exactly the logical pixel.
@@ -96,14 +96,14 @@ private:
 };
 
 void CheckCell(int col, int row) {
-    if (col < 0 || col >= TStringGrid::kColCount || row < 0 || row >= TStringGrid::kRowCount) {
+    if (col < 0 || col >= TStringGrid::kColCount || row < 0 || row >= TStringGrid::kGridRows) {
         throw std::out_of_range("Grid index out of range");
     }
 }
 
 } // namespace
 
-TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, parent) {
+TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kGridRows, kColCount, parent) {
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(1);
@@ -114,7 +114,7 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     for (int c = 0; c < kColCount; ++c) {
         setColumnWidth(c, kColWidths[c]);
     }
-    for (int r = 0; r < kRowCount; ++r) {
+    for (int r = 0; r < kGridRows; ++r) {
         setRowHeight(r, kRowHeight);
     }
 
@@ -145,7 +145,7 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     setPalette(Colours::Palette(Colours::kCream));
     Colours::SetRole(*this, QPalette::Base, Colours::kCream);
 
-    for (int r = 0; r < kRowCount; ++r) {
+    for (int r = 0; r < kGridRows; ++r) {
         for (int c = 0; c < kColCount; ++c) {
             auto *item = new QTableWidgetItem();
             item->setFlags(c < kFixedCols ? Qt::ItemIsEnabled
@@ -158,10 +158,10 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kRowCount, kColCount, p
     for (int c = 0; c < kColCount; ++c) {
         setHorizontalHeaderItem(c, new QTableWidgetItem());
     }
-    for (int r = 0; r < kRowCount; ++r) {
+    for (int r = 0; r < kGridRows; ++r) {
         setVerticalHeaderItem(r, new QTableWidgetItem());
     }
-    for (int r = 0; r < kRowCount; ++r) {
+    for (int r = 0; r < kGridRows; ++r) {
         for (int c = 0; c < kColCount; ++c) {
             UpdateSpokenNames(c, r);
         }
@@ -359,7 +359,7 @@ QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
         return model()->index(0, kFixedCols);
     }
     if (cursorAction == MoveEnd) {
-        return model()->index(kRowCount - 1, kFixedCols);
+        return model()->index(kGridRows - 1, kFixedCols);
     }
     const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
     if (!next.isValid()) {
@@ -394,8 +394,8 @@ void TStringGrid::PaintLines() {
     QPainter painter(viewport());
     TDeviceLines lines(painter);
     const int right = columnViewportPosition(kColCount - 1) + columnWidth(kColCount - 1) - 1;
-    const int bottom = rowViewportPosition(kRowCount - 1) + rowHeight(kRowCount - 1) - 1;
-    for (int r = 0; r < kRowCount; ++r) {
+    const int bottom = rowViewportPosition(kGridRows - 1) + rowHeight(kGridRows - 1) - 1;
+    for (int r = 0; r < kGridRows; ++r) {
         const int top = rowViewportPosition(r);
         const int last = top + rowHeight(r) - 1;
         // The raised edge of the fixed cells: light above and left, dark below and right.

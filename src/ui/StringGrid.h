@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GridWriter.h"
+#include "RowTable.h"
 
 #include <QTableWidget>
 
@@ -13,7 +14,8 @@ class TStringGrid : public QTableWidget, public IGridWriter {
     Q_OBJECT
 public:
     static constexpr int kColCount = 3;
-    static constexpr int kRowCount = 18;
+    // The header row and the card's rows.
+    static constexpr int kGridRows = RowTable::kRowCount + 1;
     static constexpr int kFixedCols = 2;
     static constexpr int kRowHeight = 23;
     static constexpr int kColWidths[kColCount] = {90, 40, 50};

@@ -92,7 +92,7 @@ private Q_SLOTS:
             const int mid = Grid->columnViewportPosition(at) + Grid->columnWidth(at) / 2;
             const int x = qFloor(mid * ratio);
             const int end = qFloor(
-                (Grid->rowViewportPosition(TStringGrid::kRowCount - 1) + TStringGrid::kRowHeight) *
+                (Grid->rowViewportPosition(TStringGrid::kGridRows - 1) + TStringGrid::kRowHeight) *
                 ratio);
             for (int y = 0; y < end && y < grab.height(); ++y)
                 pixels << grab.pixel(x, y);
