@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -106,7 +107,8 @@ bool ClosedByPeer(int fd) {
         if (::poll(&ready, 1, 100) > 0) {
             char buffer[64];
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got == 0) {
+            // Closed with bytes of ours still unread there, it resets the connection.
+            if (got == 0 || (got < 0 && errno == ECONNRESET)) {
                 return true;
             }
             if (got < 0) {
