@@ -44,9 +44,9 @@ public:
     // The lock file's name in the folder.
     static QString LockName();
 
+private:
     class TListener;
 
-private:
     void Listen();
     bool Unreadable() const;
 
