@@ -7,13 +7,12 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-
 // One game per data folder. Two games in one folder would each hold their own copy of
 // the roster and overwrite each other's players and high scores, so the game that
 // starts first takes a lock in the folder; a later start there asks that game, through
 // a local socket named after the folder, to come to the front, and ends without
-// touching the roster. A lock left by a game that was killed is taken over.
+// touching the roster. The socket is a plain Unix-domain one, so that the program needs
+// no networking library. A lock left by a game that was killed is taken over.
 class TSingleGame {
 public:
     enum TClaim {
@@ -39,15 +38,20 @@ public:
     // The socket name of a folder: its canonical path hashed, with the user's id, so
     // that names neither clash nor grow with the path.
     static QString ServerName(const QString &folder);
+    // Where that socket lives: in the user's private runtime folder when there is one,
+    // else in the temp folder. Empty when the path is too long for a socket address.
+    static QString SocketPath(const QString &folder);
     // The lock file's name in the folder.
     static QString LockName();
 
 private:
+    class TListener;
+
     void Listen();
     bool Unreadable() const;
 
     QString Folder;
     QLockFile Lock;
-    std::unique_ptr<QLocalServer> Server;
+    std::unique_ptr<TListener> Server;
     std::function<void()> BringToFront;
 };

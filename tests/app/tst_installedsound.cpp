@@ -165,9 +165,12 @@ QByteArray tst_installedsound::Ldd(const QString &file) {
 
 // Start-up loads what the program is linked with: the audio library and the sound
 // server's client libraries must come only with the module, which needs no Qt at all.
+// Nor does the program need Qt's networking: one game per folder talks over a plain
+// local socket.
 void tst_installedsound::programLinksNoAudio() {
     const QByteArray program = Ldd(ProgramFolder() + QStringLiteral("/quintaro"));
     QVERIFY2(program.contains("libQt6Widgets"), program.constData());
+    QVERIFY2(!program.contains("libQt6Network"), program.constData());
     QVERIFY2(!program.contains("Multimedia") && !program.contains("libpulse") &&
                  !program.contains("libopenal") && !program.contains("libasound"),
              program.constData());

@@ -3,7 +3,9 @@
 // One game per folder, with real processes on a private virtual X server: a second start
 // in a folder where a game runs brings that game to the front and ends; a game that was
 // killed does not block the next start; games in two folders run side by side; and two
-// launchers started at the same instant with a new data folder show one game.
+// launchers started at the same instant with a new data folder show one game. The socket
+// through which a later start reaches the game is the user's alone, and a stray client
+// holds up neither the game nor the starts after it.
 #include "DataFileNames.h"
 #include "XSession.h"
 
@@ -17,9 +19,17 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +74,51 @@ QByteArray OnePlayer() {
     return record;
 }
 
+// The game's sockets in a folder: the entries named like them.
+QStringList Sockets(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("quintaro-*")},
+                                  QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
+// A client of the socket at path, or -1.
+int Connect(const QString &path) {
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(native.size()) >= sizeof address.sun_path) {
+        return -1;
+    }
+    std::memcpy(address.sun_path, native.constData(), std::size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 &&
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end closed the connection (what it sent before is read over).
+bool ClosedByPeer(int fd) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[64];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            // Closed with bytes of ours still unread there, it resets the connection.
+            if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+                return true;
+            }
+            if (got < 0) {
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestOneGame : public QObject {
@@ -77,6 +132,11 @@ private Q_SLOTS:
     void gamesInTwoFoldersRunSideBySide();
     void folderHeldByAProgramThatDoesNotAnswer();
     void twinLaunchersShowOneGame();
+    void socketIsTheUsersAlone_data();
+    void socketIsTheUsersAlone();
+    void strayClientsHoldUpNoStart();
+    void foreignEntryAtTheSocketsPlace_data();
+    void foreignEntryAtTheSocketsPlace();
 
 private:
     QProcessEnvironment Environment() const;
@@ -87,6 +147,9 @@ private:
                                     const QProcessEnvironment &env = {});
     std::vector<std::uint32_t> GameWindows() const;
     void CloseAndExpectZero(std::uint32_t window, QProcess &game);
+    // The environment of a game whose runtime folder and temp folder are these (an empty
+    // runtime folder: none).
+    QProcessEnvironment Places(const QString &runtime, const QString &temp) const;
 
     std::unique_ptr<TXvfb> Server;
     std::unique_ptr<TXClient> Client;
@@ -383,6 +446,165 @@ void TestOneGame::twinLaunchersShowOneGame() {
         QVERIFY(WaitUntil([&] { return GameWindows().empty(); }));
     }
     QCOMPARE(failures, 0);
+}
+
+QProcessEnvironment TestOneGame::Places(const QString &runtime, const QString &temp) const {
+    QProcessEnvironment env = Environment();
+    if (runtime.isEmpty()) {
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    } else {
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    return env;
+}
+
+void TestOneGame::socketIsTheUsersAlone_data() {
+    QTest::addColumn<QString>("runtime"); // beneath the scratch folder; empty: none
+    QTest::addColumn<int>("mode");        // of the runtime folder
+    QTest::addColumn<bool>("inRuntime");  // where the socket belongs: else the temp folder
+
+    QTest::newRow("private runtime folder") << "run" << 0700 << true;
+    QTest::newRow("runtime folder open to others") << "run" << 0755 << false;
+    QTest::newRow("no runtime folder") << QString() << 0 << false;
+    QTest::newRow("runtime folder too deep for a socket address")
+        << QStringLiteral("run/") + QString(100, QLatin1Char('d')) << 0700 << false;
+}
+
+void TestOneGame::socketIsTheUsersAlone() {
+    QFETCH(QString, runtime);
+    QFETCH(int, mode);
+    QFETCH(bool, inRuntime);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString temp = scratch.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    QString run;
+    if (!runtime.isEmpty()) {
+        run = scratch.filePath(runtime);
+        QVERIFY(QDir().mkpath(run));
+        QCOMPARE(::chmod(QFile::encodeName(run).constData(), mode_t(mode)), 0);
+    }
+    const QString home = inRuntime ? run : temp;
+    const QString other = inRuntime ? temp : run;
+    const QProcessEnvironment env = Places(run, temp);
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(game);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+    QCOMPARE(game->state(), QProcess::Running);
+    const std::uint32_t window = GameWindows().front();
+    const QStringList sockets = Sockets(home);
+    QCOMPARE(sockets.size(), 1);
+    if (!other.isEmpty()) {
+        QCOMPARE(Sockets(other), QStringList());
+    }
+    struct stat status {};
+    QCOMPARE(
+        ::lstat(QFile::encodeName(home + QLatin1Char('/') + sockets.front()).constData(), &status),
+        0);
+    QVERIFY(S_ISSOCK(status.st_mode));
+    QCOMPARE(status.st_uid, ::getuid());
+    QCOMPARE(status.st_mode & 07777, mode_t(0600));
+
+    // A later start with the same places finds it.
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitCode(), 0);
+    CloseAndExpectZero(window, *game);
+    QCOMPARE(Sockets(home), QStringList());
+}
+
+// Connections that send nothing, or something else than the request: the next start is
+// answered all the same, and a client with a wrong request is sent away.
+void TestOneGame::strayClientsHoldUpNoStart() {
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QProcessEnvironment env = Places(run.path(), run.path());
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(game);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+    QCOMPARE(game->state(), QProcess::Running);
+    const std::uint32_t window = GameWindows().front();
+    QCOMPARE(Sockets(run.path()).size(), 1);
+    const QString path = run.filePath(Sockets(run.path()).front());
+
+    const int silent = Connect(path);
+    const int halfRequest = Connect(path);
+    const int wrong = Connect(path);
+    const int flood = Connect(path);
+    QVERIFY(silent >= 0 && halfRequest >= 0 && wrong >= 0 && flood >= 0);
+    QCOMPARE(::write(halfRequest, "rai", 3), ssize_t(3));
+    QCOMPARE(::write(wrong, "rise\n", 5), ssize_t(5));
+    const QByteArray lots(4096, 'x');
+    QCOMPARE(::write(flood, lots.constData(), std::size_t(lots.size())), ssize_t(lots.size()));
+    QVERIFY(ClosedByPeer(wrong));
+    QVERIFY(ClosedByPeer(flood));
+
+    const auto second = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(second);
+    QVERIFY(second->waitForFinished(kWaitMs));
+    QCOMPARE(second->exitCode(), 0);
+    QCOMPARE(GameWindows(), std::vector<std::uint32_t>{window});
+    for (int fd : {silent, halfRequest, wrong, flood}) {
+        ::close(fd);
+    }
+    CloseAndExpectZero(window, *game);
+}
+
+void TestOneGame::foreignEntryAtTheSocketsPlace_data() {
+    QTest::addColumn<bool>("link"); // a link to a file of the user's; else a plain file
+    QTest::newRow("a link") << true;
+    QTest::newRow("a plain file") << false;
+}
+
+// Whatever stands in the socket's place and is no socket of the user's stays: the game
+// runs without being reachable, and the lock alone keeps the folder.
+void TestOneGame::foreignEntryAtTheSocketsPlace() {
+    QFETCH(bool, link);
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QProcessEnvironment env = Places(run.path(), run.path());
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+
+    // The socket's name, from a game that ran in this folder before.
+    QString name;
+    {
+        const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+        QVERIFY(game);
+        QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+        QCOMPARE(Sockets(run.path()).size(), 1);
+        name = Sockets(run.path()).front();
+        CloseAndExpectZero(GameWindows().front(), *game);
+    }
+    const QString place = run.filePath(name);
+    const QString target = run.filePath(QStringLiteral("precious"));
+    const QByteArray contents("the user's own words\n");
+    {
+        QFile file(link ? target : place);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), qint64(contents.size()));
+    }
+    if (link) {
+        QVERIFY(QFile::link(target, place));
+    }
+
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(game);
+    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+    QCOMPARE(game->state(), QProcess::Running);
+    const QFileInfo entry(place);
+    QCOMPARE(entry.isSymLink(), link);
+    QCOMPARE(Read(place), contents);
+    CloseAndExpectZero(GameWindows().front(), *game);
+    QCOMPARE(QFileInfo(place).isSymLink(), link);
+    QCOMPARE(Read(place), contents);
 }
 
 QTEST_GUILESS_MAIN(TestOneGame)
