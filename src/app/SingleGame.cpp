@@ -66,6 +66,17 @@ private:
     int Fd;
 };
 
+// Whether the other end of a connected socket runs as this user. The socket's mode
+// keeps other users from connecting to the game's socket, but a name in a shared folder
+// can be taken by another user's socket first; neither side takes an answer or a request
+// from anyone else.
+bool PeerIsThisUser(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == ::getuid();
+}
+
 bool FitsAddress(const QByteArray &path) {
     // With its terminating zero.
     return !path.isEmpty() && std::size_t(path.size()) < sizeof(sockaddr_un::sun_path);
@@ -108,7 +119,8 @@ bool AskToRaise(const QString &path) {
     ::setsockopt(socket.Get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const sockaddr_un address = Address(native);
     if (::connect(socket.Get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
-        0) {
+            0 ||
+        !PeerIsThisUser(socket.Get())) {
         return false;
     }
     ssize_t sent = 0;
@@ -266,6 +278,10 @@ void TSingleGame::TListener::Accept() {
                 continue;
             }
             return; // none waiting, or none can be taken now: the next notice tries again
+        }
+        if (!PeerIsThisUser(fd)) {
+            ::close(fd);
+            continue;
         }
         auto *client = new QSocketNotifier(fd, QSocketNotifier::Read, &Owner);
         Clients.push_back(client);
