@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -24,7 +23,6 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -45,8 +43,6 @@ constexpr int kAnswerMs = 10000;
 constexpr int kRetryPauseMs = 20;
 // Far longer than a game takes between making its lock and writing its name into it.
 constexpr qint64 kWritingMs = 5000;
-
-#ifdef Q_OS_UNIX
 
 // Closes a descriptor when it goes out of scope.
 class TDescriptor {
@@ -157,11 +153,7 @@ bool AskToRaise(const QString &path) {
     return answer == kRaised;
 }
 
-#endif
-
 } // namespace
-
-#ifdef Q_OS_UNIX
 
 // The game's end of the socket. Connections are taken and read without blocking, from
 // the event loop: a start that sends nothing, or something else than the request, holds
@@ -331,25 +323,6 @@ void TSingleGame::TListener::Drop(QSocketNotifier *client) {
     client->deleteLater();
 }
 
-#else
-
-// Elsewhere the folder's lock alone keeps a second game out.
-class TSingleGame::TListener {
-public:
-    static std::unique_ptr<TListener> Open(const QString &, std::function<void()>, QString *error) {
-        *error = QStringLiteral("no local sockets on this system");
-        return nullptr;
-    }
-};
-
-namespace {
-bool AskToRaise(const QString &) {
-    return false;
-}
-} // namespace
-
-#endif
-
 TSingleGame::TSingleGame()
     : Folder(QDir::currentPath()), Lock(QDir(Folder).absoluteFilePath(kLockName)) {
     // The lock is stale only when the game that took it is gone, however long it ran.
@@ -372,15 +345,12 @@ QString TSingleGame::ServerName(const QString &folder) {
     const QByteArray digest =
         QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     QString user;
-#ifdef Q_OS_UNIX
     user = QString::number(::getuid()) + QLatin1Char('-');
-#endif
     return QStringLiteral("quintaro-") + user + QString::fromLatin1(digest);
 }
 
 QString TSingleGame::SocketPath(const QString &folder) {
     const QString name = QLatin1Char('/') + ServerName(folder);
-#ifdef Q_OS_UNIX
     // The runtime folder when the path fits there, else the temp folder; both sides of
     // the socket choose alike.
     for (const QString &place : {PrivateRuntimeFolder(), QDir::tempPath()}) {
@@ -389,9 +359,6 @@ QString TSingleGame::SocketPath(const QString &folder) {
         }
     }
     return QString();
-#else
-    return QDir::tempPath() + name;
-#endif
 }
 
 TSingleGame::TClaim TSingleGame::Claim(std::function<void()> bringToFront) {

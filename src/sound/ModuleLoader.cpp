@@ -7,11 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#ifdef Q_OS_WIN
-#include <QLibrary>
-#else
 #include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -25,27 +21,6 @@ QString AudioModulePath() {
 // The loaded module's handle and the loader's reason when it fails. The file is
 // opened by its exact path, with every symbol bound at once, so that a module built
 // against other libraries fails here, with the loader's words, and not at a later call.
-#ifdef Q_OS_WIN
-using TModuleHandle = QLibrary *;
-
-TModuleHandle OpenModule(const QString &path, QString *why) {
-    auto *library = new QLibrary(path);
-    if (!library->load()) {
-        *why = library->errorString();
-        delete library;
-        return nullptr;
-    }
-    return library;
-}
-
-QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
-    const QFunctionPointer entry = module->resolve(name);
-    if (!entry) {
-        *why = module->errorString();
-    }
-    return entry;
-}
-#else
 using TModuleHandle = void *;
 
 QString LoaderError() {
@@ -69,7 +44,6 @@ QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *wh
     }
     return entry;
 }
-#endif
 
 } // namespace
 
