@@ -27,9 +27,7 @@ public:
     explicit TMediaPlayer(QObject *parent = nullptr);
     ~TMediaPlayer() override;
 
-    void SetWait(bool wait) { Wait = wait; }
     void SetFileName(const QString &fileName) { FileName = fileName; }
-    QString GetFileName() const { return FileName; }
     void Open(); // throws EMCIDeviceError
     void Play(); // never throws; a machine without audio plays nothing
     void Close();
@@ -41,6 +39,5 @@ private:
 
     struct TImpl;
     std::unique_ptr<TImpl> Impl;
-    bool Wait = true;
     QString FileName;
 };

@@ -28,7 +28,6 @@ struct TPlayerRec {
     std::size_t NameSize() const {
         return NameLength < kMaxNameLength ? NameLength : kMaxNameLength;
     }
-    const char *NameData() const { return NameChars.data(); }
 
     // A new record: the first 30 bytes of name, high score 0, every other byte 0.
     static TPlayerRec FromName(const std::string &name);

@@ -146,15 +146,6 @@ void TfrmPlayerEntry::MakeControls() {
     ErrorBox::Connect(btnDone, &QPushButton::clicked, this, &TfrmPlayerEntry::btnDoneClick);
 }
 
-std::vector<std::string> TfrmPlayerEntry::ListedNames() const {
-    std::vector<std::string> names;
-    names.reserve(Names->List().Size());
-    for (int row = 0; row < Names->rowCount(); ++row) {
-        names.emplace_back(Names->Name(row));
-    }
-    return names;
-}
-
 std::vector<bool> TfrmPlayerEntry::SelectionMarks() const {
     std::vector<bool> marks(Names->List().Size(), false);
     for (const QItemSelectionRange &range : Selection->selection()) {
@@ -166,17 +157,6 @@ std::vector<bool> TfrmPlayerEntry::SelectionMarks() const {
         }
     }
     return marks;
-}
-
-std::vector<int> TfrmPlayerEntry::SelectedRows() const {
-    const std::vector<bool> marks = SelectionMarks();
-    std::vector<int> rows;
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-        if (marks[i]) {
-            rows.push_back(static_cast<int>(i));
-        }
-    }
-    return rows;
 }
 
 // The names read before a failing record are listed all the same.
@@ -200,47 +180,43 @@ void TfrmPlayerEntry::FormActivate() {
 
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
-    ErrorBox::Guard([this] {
-        const TBusyCursor busy;
-        int listed = -1;
-        int row = -1;
-        const std::int64_t record =
-            AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
-                // Listed as it is stored, so two names that share their first 30 bytes
-                // are one player. An empty name is no player and is never stored.
-                std::string name = NameText::Stored(edtNameEntry->text());
-                if (name.empty()) {
-                    return std::nullopt;
-                }
-                listed = Names->RowOf(name);
-                if (listed >= 0) {
-                    return std::nullopt;
-                }
-                row = Names->Append(name);
-                edtNameEntry->clear();
-                return name;
-            });
-        // The new row's record, for "Clear Selected" to find it by.
-        if (row >= 0 && record >= 0 && record < TNameList::kNoRecord) {
-            Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
-                                            static_cast<std::uint32_t>(record));
-        }
-        // The name is listed already: its row comes into view as the current one, so
-        // the player sees why nothing was added. What is selected stays selected.
-        if (listed >= 0) {
-            const QModelIndex at = Names->index(listed);
-            Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
-            lstCurrentPlayers->scrollTo(at);
-        }
-    });
+    const TBusyCursor busy;
+    int listed = -1;
+    int row = -1;
+    const std::int64_t record =
+        AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
+            // Listed as it is stored, so two names that share their first 30 bytes
+            // are one player. An empty name is no player and is never stored.
+            std::string name = NameText::Stored(edtNameEntry->text());
+            if (name.empty()) {
+                return std::nullopt;
+            }
+            listed = Names->RowOf(name);
+            if (listed >= 0) {
+                return std::nullopt;
+            }
+            row = Names->Append(name);
+            edtNameEntry->clear();
+            return name;
+        });
+    // The new row's record, for "Clear Selected" to find it by.
+    if (row >= 0 && record >= 0 && record < TNameList::kNoRecord) {
+        Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
+                                        static_cast<std::uint32_t>(record));
+    }
+    // The name is listed already: its row comes into view as the current one, so
+    // the player sees why nothing was added. What is selected stays selected.
+    if (listed >= 0) {
+        const QModelIndex at = Names->index(listed);
+        Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        lstCurrentPlayers->scrollTo(at);
+    }
 }
 
 void TfrmPlayerEntry::btnClearAllClick() {
-    ErrorBox::Guard([this] {
-        const TBusyCursor busy;
-        Names->Clear();
-        ClearPlayers(Files);
-    });
+    const TBusyCursor busy;
+    Names->Clear();
+    ClearPlayers(Files);
 }
 
 // The selected rows leave the list once the roster is open (before that a failure leaves
@@ -250,46 +226,44 @@ void TfrmPlayerEntry::btnClearAllClick() {
 // record's row and know a removed name that also stays listed without comparing names
 // across the whole list. Nothing runs in between, so no one sees the difference.
 void TfrmPlayerEntry::btnRemoveClick() {
-    ErrorBox::Guard([this] {
-        const TBusyCursor busy;
-        std::vector<bool> marks;
-        std::optional<TListKeep> keep;
-        int current = -1;
-        int kept = 0;
-        struct TRemoveRows {
-            TfrmPlayerEntry &Dialog;
-            const std::vector<bool> &Marks;
-            const bool &Armed;
-            const int &Current;
-            const int &Kept;
-            ~TRemoveRows() {
-                if (!Armed) {
-                    return;
-                }
-                Dialog.Names->RemoveMarked(Marks);
-                // The current row stays on the name it was on, or on the one after the
-                // names removed.
-                const int rows = Dialog.Names->rowCount();
-                if (Current >= 0 && rows > 0) {
-                    Dialog.Selection->setCurrentIndex(Dialog.Names->index(std::min(Kept, rows - 1)),
-                                                      QItemSelectionModel::NoUpdate);
-                }
+    const TBusyCursor busy;
+    std::vector<bool> marks;
+    std::optional<TListKeep> keep;
+    int current = -1;
+    int kept = 0;
+    struct TRemoveRows {
+        TfrmPlayerEntry &Dialog;
+        const std::vector<bool> &Marks;
+        const bool &Armed;
+        const int &Current;
+        const int &Kept;
+        ~TRemoveRows() {
+            if (!Armed) {
+                return;
             }
+            Dialog.Names->RemoveMarked(Marks);
+            // The current row stays on the name it was on, or on the one after the
+            // names removed.
+            const int rows = Dialog.Names->rowCount();
+            if (Current >= 0 && rows > 0) {
+                Dialog.Selection->setCurrentIndex(Dialog.Names->index(std::min(Kept, rows - 1)),
+                                                  QItemSelectionModel::NoUpdate);
+            }
+        }
+    };
+    bool armed = false;
+    const TRemoveRows removeRows{*this, marks, armed, current, kept};
+    KeepListedPlayers(Files, [&]() -> TKeepTest {
+        marks = SelectionMarks();
+        current = Selection->currentIndex().row();
+        for (int i = 0; i < current && static_cast<std::size_t>(i) < marks.size(); ++i) {
+            kept += marks[static_cast<std::size_t>(i)] ? 0 : 1;
+        }
+        armed = true;
+        keep.emplace(Names->ListForHints(), marks);
+        return [&keep](std::int64_t record, std::string_view name, std::int64_t newRecord) {
+            return keep->Keeps(record, name, newRecord);
         };
-        bool armed = false;
-        const TRemoveRows removeRows{*this, marks, armed, current, kept};
-        KeepListedPlayers(Files, [&]() -> TKeepTest {
-            marks = SelectionMarks();
-            current = Selection->currentIndex().row();
-            for (int i = 0; i < current && static_cast<std::size_t>(i) < marks.size(); ++i) {
-                kept += marks[static_cast<std::size_t>(i)] ? 0 : 1;
-            }
-            armed = true;
-            keep.emplace(Names->ListForHints(), marks);
-            return [&keep](std::int64_t record, std::string_view name, std::int64_t newRecord) {
-                return keep->Keeps(record, name, newRecord);
-            };
-        });
     });
 }
 

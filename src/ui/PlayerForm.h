@@ -41,11 +41,6 @@ public:
     void btnRemoveClick();
     void btnDoneClick();
 
-    // The names listed, in list order, as stored.
-    std::vector<std::string> ListedNames() const;
-    // The rows of the selected names, in list order.
-    std::vector<int> SelectedRows() const;
-
 protected:
     bool event(QEvent *e) override;
 

@@ -89,21 +89,6 @@ void TfrmPlayerScores::ApplyColumnWidths() {
     }
 }
 
-int TfrmPlayerScores::RowCount() const {
-    return Cells->rowCount() + 1;
-}
-
-QString TfrmPlayerScores::Cell(int column, int row) const {
-    if (row == 0) {
-        return Cells->headerData(column, Qt::Horizontal).toString();
-    }
-    return Cells->index(row - 1, column).data().toString();
-}
-
-int TfrmPlayerScores::ColumnWidth(int column) const {
-    return column == 0 ? NameColumnWidth : kDefaultColWidth;
-}
-
 // At creation the roster is only opened, as the table's filling would begin, so that a
 // roster that cannot be opened is reported at start-up: the grid gets its header, and
 // its rows wait for the table to be shown. They are held only while it is on show.

@@ -3,8 +3,6 @@
 
 #include "DialogLook.h"
 
-#include <QString>
-
 class QHeaderView;
 class QTableView;
 class TScoreTableModel;
@@ -20,12 +18,6 @@ public:
     explicit TfrmPlayerScores(QWidget *parent = nullptr);
 
     void FormCreate();
-
-    // The grid as the player sees it, cells given as (column, row): row 0 is the header
-    // row, empty when the roster could not be opened; rows from 1 on are the records.
-    int RowCount() const;
-    QString Cell(int column, int row) const;
-    int ColumnWidth(int column) const;
 
 protected:
     void showEvent(QShowEvent *e) override;

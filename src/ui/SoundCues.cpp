@@ -31,7 +31,6 @@ void TSoundCues::PlayCue(const QString &fileName) {
     if (!On) {
         return;
     }
-    mpPlayer->SetWait(false);
     mpPlayer->SetFileName(fileName);
     mpPlayer->Open();
     mpPlayer->Play();

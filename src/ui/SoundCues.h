@@ -26,7 +26,6 @@ public:
     // Flips sound; the menu item then reads "Turn On" or "Turn Off".
     void miToggleSoundClick();
     QAction *ToggleAction() const { return miToggleSound; }
-    TMediaPlayer *Player() const { return mpPlayer; }
 
 private:
     bool On = true;

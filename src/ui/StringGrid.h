@@ -24,7 +24,6 @@ public:
 
     void SetCellText(int col, int row, const std::string &text) override;
     void RepaintNow() override;
-    QString CellText(int col, int row) const;
 
     // Moves the current cell; raises SelectCell like any other move. Column 0 or 1
     // lands on column 2 of that row, as a click there does; a cell outside the grid
@@ -55,6 +54,7 @@ public:
     void keyboardSearch(const QString &search) override;
 
 private:
+    QString CellText(int col, int row) const;
     // The grid lines and the fixed cells' edges, each one device pixel wide.
     void PaintLines();
     void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);

@@ -70,15 +70,19 @@ int RunChild() {
             if (!cues) {
                 throw std::runtime_error("the window has no sound cues");
             }
+            const auto *player = Controls::Find<TMediaPlayer>(*cues, QString());
+            if (!player) {
+                throw std::runtime_error("the sound cues have no player");
+            }
             roll->click();
             // The cue plays from the event loop until it has been played out and the
             // output let go of; a roll refused or silent holds no output at all.
             QElapsedTimer clock;
             clock.start();
-            while (cues->Player()->HoldsOutput() && clock.elapsed() < kWaitMs) {
+            while (player->HoldsOutput() && clock.elapsed() < kWaitMs) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
-            if (cues->Player()->HoldsOutput()) {
+            if (player->HoldsOutput()) {
                 errors << QStringLiteral("the cue still held its output after %1 ms").arg(kWaitMs);
                 result = 1;
             }

@@ -60,10 +60,6 @@ inline qint64 Size() {
 // cleared), and the error boxes collected in Messages.
 class TRosterCase {
 protected:
-    // Kept for the cases written against it: the case itself now remembers the buffer
-    // size it found.
-    void RememberBuffer() {}
-
     bool BeginCase() {
         Work = std::make_unique<RosterCase::TCase>();
         if (!Work->IsValid()) {

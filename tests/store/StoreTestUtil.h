@@ -72,8 +72,6 @@ inline bool SetImmutable(const std::string &path, bool on) {
 }
 
 using RosterCase::TScratchDir;
-// One test case's store: see RosterCase::TCase.
-using TStoreCase = RosterCase::TCase;
 
 // Runs f and gives the code of the EInOutError it raised, or 0 when it raised none.
 template <typename F> int CodeOf(F &&f) {

@@ -62,7 +62,7 @@ class TestNameList : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Case = std::make_unique<TStoreCase>(); }
+    void init() { Case = std::make_unique<RosterCase::TCase>(); }
     void cleanup() { Case.reset(); }
 
     void removeMarkedKeepsTheRest() {
@@ -178,7 +178,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TStoreCase> Case;
+    std::unique_ptr<RosterCase::TCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestNameList)

@@ -60,7 +60,7 @@ class TestRecordFile : public QObject {
 
 private Q_SLOTS:
     void init() {
-        Case = std::make_unique<TStoreCase>();
+        Case = std::make_unique<RosterCase::TCase>();
         SetRecordBufferSize(kDefaultBufferRecords);
     }
     void cleanup() { Case.reset(); }
@@ -582,7 +582,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TStoreCase> Case;
+    std::unique_ptr<RosterCase::TCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRecordFile)

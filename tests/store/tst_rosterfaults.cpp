@@ -149,7 +149,7 @@ class TestRosterFaults : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Case = std::make_unique<TStoreCase>(); }
+    void init() { Case = std::make_unique<RosterCase::TCase>(); }
     void cleanup() {
         RecordFaults::SetHook({});
         Case.reset();
@@ -464,7 +464,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TStoreCase> Case;
+    std::unique_ptr<RosterCase::TCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRosterFaults)

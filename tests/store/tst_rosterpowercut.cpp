@@ -97,7 +97,7 @@ class TestRosterPowerCut : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { Case = std::make_unique<TStoreCase>(); }
+    void init() { Case = std::make_unique<RosterCase::TCase>(); }
     void cleanup() { Case.reset(); }
 
     void cutAfterEveryStep_data() {
@@ -206,7 +206,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TStoreCase> Case;
+    std::unique_ptr<RosterCase::TCase> Case;
 };
 
 QTEST_APPLESS_MAIN(TestRosterPowerCut)

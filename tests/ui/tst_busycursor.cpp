@@ -32,7 +32,6 @@ class TestBusyCursor : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { RememberBuffer(); }
     void init() { QVERIFY(BeginCase()); }
     void cleanup() { EndCase(); }
 

@@ -11,6 +11,7 @@
 #include "GameFolder.h"
 #include "GameScene.h"
 #include "MainForm.h"
+#include "Models.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "Random.h"
@@ -214,7 +215,7 @@ void TestMainForm::AnswerNextBox(TBoxSeen &seen) {
 }
 
 QString TestMainForm::Cell(int col, int row) const {
-    return Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->CellText(col, row);
+    return Models::CellText(*Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), col, row);
 }
 
 // ---- The window -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "ControlTable.h"
 #include "Controls.h"
 #include "ErrorBox.h"
+#include "Models.h"
 #include "NameText.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -62,11 +63,11 @@ QPushButton *Button(TfrmPlayerEntry &dlg, const char *name) {
     return Controls::Find<QPushButton>(dlg, QLatin1String(name));
 }
 
-// The names as the list shows them, read from the dialog itself, so that it works before
-// the dialog has first been shown too. Checks that the view shows the same.
+// The names as the list shows them, read from the dialog's list model, so that it works
+// before the dialog has first been shown too. Checks that the view shows the same.
 QStringList Listed(TfrmPlayerEntry &dlg) {
     QStringList names;
-    for (const std::string &n : dlg.ListedNames()) {
+    for (const std::string &n : Models::ListedNames(dlg)) {
         names << NameText::Shown(n);
     }
     if (QListView *list = List(dlg)) {
@@ -79,14 +80,6 @@ QStringList Listed(TfrmPlayerEntry &dlg) {
         }
     }
     return names;
-}
-
-QList<int> SelectedRows(TfrmPlayerEntry &dlg) {
-    QList<int> rows;
-    for (const int r : dlg.SelectedRows()) {
-        rows << r;
-    }
-    return rows;
 }
 
 void ClickRow(TfrmPlayerEntry &dlg, int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -139,7 +132,6 @@ class TestPlayerForm : public QObject, private RosterBytes::TRosterCase {
     }
 
 private Q_SLOTS:
-    void initTestCase() { RememberBuffer(); }
     void init() {
         QVERIFY(BeginCase());
         SelectedPlayers.clear();
@@ -432,9 +424,10 @@ private Q_SLOTS:
         QStringList highs;
         // The table holds its rows while it is shown.
         QTimer::singleShot(0, [&] {
-            for (int r = 1; r < scores.RowCount(); ++r) {
-                table << scores.Cell(0, r);
-                highs << scores.Cell(1, r);
+            const QList<QStringList> rows = Models::TableRows(scores);
+            for (int r = 1; r < rows.size(); ++r) {
+                table << rows[r][0];
+                highs << rows[r][1];
             }
             scores.close();
         });
@@ -475,8 +468,9 @@ private Q_SLOTS:
         QString name;
         QString high;
         QTimer::singleShot(0, [&] {
-            name = scores.Cell(0, 2);
-            high = scores.Cell(1, 2);
+            const QList<QStringList> rows = Models::TableRows(scores);
+            name = rows.value(2).value(0);
+            high = rows.value(2).value(1);
             scores.close();
         });
         scores.exec();
@@ -516,7 +510,7 @@ private Q_SLOTS:
         Click(dlg, "btnAddToList");
         QListView *list = List(dlg);
         QCOMPARE(list->currentIndex().row(), row);
-        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 3}));
+        QCOMPARE(Models::SelectedRows(dlg), (QList<int>{1, 3}));
         const QRect shownAt = list->visualRect(list->model()->index(row, 0));
         QVERIFY2(shownAt.top() >= 0 && shownAt.bottom() < list->viewport()->height(),
                  qPrintable(QStringLiteral("row %1 at %2,%3 is out of view")
@@ -596,16 +590,16 @@ private Q_SLOTS:
         QVERIFY(ShowActive(dlg));
         ClickRow(dlg, 1);
         ClickRow(dlg, 3);
-        QCOMPARE(SelectedRows(dlg), QList<int>{3}); // a plain click selects one alone
+        QCOMPARE(Models::SelectedRows(dlg), QList<int>{3}); // a plain click selects one alone
         ClickRow(dlg, 1, Qt::ControlModifier);
-        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 3}));
+        QCOMPARE(Models::SelectedRows(dlg), (QList<int>{1, 3}));
         ClickRow(dlg, 3, Qt::ControlModifier);
-        QCOMPARE(SelectedRows(dlg), QList<int>{1});
+        QCOMPARE(Models::SelectedRows(dlg), QList<int>{1});
         ClickRow(dlg, 0, Qt::ControlModifier);
-        QCOMPARE(SelectedRows(dlg), (QList<int>{0, 1}));
+        QCOMPARE(Models::SelectedRows(dlg), (QList<int>{0, 1}));
         ClickRow(dlg, 1);
         ClickRow(dlg, 4, Qt::ShiftModifier);
-        QCOMPARE(SelectedRows(dlg), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(Models::SelectedRows(dlg), (QList<int>{1, 2, 3, 4}));
     }
 
     void clearSelected_data() {
@@ -800,7 +794,7 @@ private Q_SLOTS:
         if (closeBox) {
             QCOMPARE(Draws(), fixed); // not seeded
             // Hidden, not emptied: the next showing finds the list and its selection.
-            QCOMPARE(SelectedRows(dlg), clicks);
+            QCOMPARE(Models::SelectedRows(dlg), clicks);
         } else {
             QVERIFY(Draws() != fixed); // seeded from the clock in every case
             QCOMPARE(Messages, QStringList{});

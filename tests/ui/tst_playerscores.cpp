@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Controls.h"
 #include "ErrorBox.h"
+#include "Models.h"
 #include "PlayerFile.h"
 #include "PlayerScores.h"
 #include "RecordFile.h"
@@ -26,32 +27,25 @@ QTableView *Grid(TfrmPlayerScores &dlg) {
     return Controls::Find<QTableView>(dlg, QStringLiteral("sgScores"));
 }
 
-QString Cell(TfrmPlayerScores &dlg, int col, int row) {
-    return dlg.Cell(col, row);
-}
-
-// The grid as rows of "name|score", the header row included, read from the dialog, so
-// that it works before the dialog has first been shown. Once it has, the view must show
-// the same: its header the header row, its rows the records.
+// The grid as rows of "name|score", the header row included, read from the dialog's table
+// model, so that it works before the dialog has first been shown. Once it has, the view
+// must show that model: its header the header row, its rows the records.
 QStringList Rows(TfrmPlayerScores &dlg) {
     QStringList rows;
-    for (int r = 0; r < dlg.RowCount(); ++r) {
-        rows << Cell(dlg, 0, r) + QLatin1Char('|') + Cell(dlg, 1, r);
+    for (const QStringList &cells : Models::TableRows(dlg)) {
+        rows << cells.join(QLatin1Char('|'));
     }
-    if (QTableView *grid = Grid(dlg)) {
-        const QAbstractItemModel *m = grid->model();
-        QStringList shown{m->headerData(0, Qt::Horizontal).toString() + QLatin1Char('|') +
-                          m->headerData(1, Qt::Horizontal).toString()};
-        for (int r = 0; r < m->rowCount(); ++r) {
-            shown << m->index(r, 0).data().toString() + QLatin1Char('|') +
-                         m->index(r, 1).data().toString();
-        }
-        if (shown != rows) {
-            return QStringList{QStringLiteral("view shows: ") + shown.join(QLatin1Char(','))};
-        }
+    if (QTableView *grid = Grid(dlg); grid && grid->model() != Models::ScoreTable(dlg)) {
+        return QStringList{QStringLiteral("the view shows another model")};
     }
     return rows;
 }
+
+// The dialog with its controls built as its first showing builds them, without showing it.
+class TBuiltScores : public TfrmPlayerScores {
+public:
+    void Build() { BuildControls(); }
+};
 
 // The grid while the dialog is on show: it is shown modally, read, and closed.
 QStringList RowsWhileShown(TfrmPlayerScores &dlg) {
@@ -71,7 +65,6 @@ class TestPlayerScores : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { RememberBuffer(); }
     void init() { QVERIFY(BeginCase()); }
     void cleanup() { EndCase(); }
 
@@ -94,13 +87,16 @@ private Q_SLOTS:
         QFETCH(Recs, roster);
         QFETCH(QStringList, rows);
         RosterBytes::Write(roster);
-        TfrmPlayerScores dlg;
+        TBuiltScores dlg;
         QCOMPARE(Rows(dlg), (QStringList{"Player|High", "|"}));
-        QCOMPARE(dlg.ColumnWidth(0), 100);
-        QCOMPARE(dlg.ColumnWidth(1), 64);
         QCOMPARE(Messages, QStringList{});
         // Its controls wait for the first showing, which shows the rows.
         QVERIFY(dlg.findChildren<QWidget *>().isEmpty());
+        // The columns as made at creation, before any showing has read the roster.
+        dlg.Build();
+        QCOMPARE(Grid(dlg)->columnWidth(0), 100);
+        QCOMPARE(Grid(dlg)->columnWidth(1), 64);
+        QCOMPARE(Rows(dlg), (QStringList{"Player|High", "|"}));
         dlg.show();
         QCOMPARE(Rows(dlg), rows);
         QCOMPARE(Grid(dlg)->model()->columnCount(), 2);
@@ -148,10 +144,11 @@ private Q_SLOTS:
     }
 
     void missingRosterKeepsDesignedGrid() {
-        TfrmPlayerScores dlg;
+        TBuiltScores dlg;
         QCOMPARE(Messages, QStringList{"File not found"});
         QCOMPARE(Rows(dlg), (QStringList{"|", "|"}));
-        QCOMPARE(dlg.ColumnWidth(0), 64);
+        dlg.Build();
+        QCOMPARE(Grid(dlg)->columnWidth(0), 64);
     }
 
     void layout() {
@@ -228,8 +225,9 @@ private Q_SLOTS:
         TfrmPlayerScores dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QCOMPARE(dlg.RowCount(), 21);
-        QCOMPARE(Cell(dlg, 0, 20), QStringLiteral("P19"));
+        const QList<QStringList> rows = Models::TableRows(dlg);
+        QCOMPARE(rows.size(), 21);
+        QCOMPARE(rows[20][0], QStringLiteral("P19"));
         QVERIFY(Grid(dlg)->verticalScrollBar()->isVisible());
         QVERIFY(Grid(dlg)->verticalScrollBar()->maximum() > 0);
     }

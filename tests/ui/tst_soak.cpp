@@ -17,6 +17,7 @@
 #include "ErrorBox.h"
 #include "GameFolder.h"
 #include "MainForm.h"
+#include "Models.h"
 #include "NameText.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
@@ -862,13 +863,13 @@ void TSoakRun::Check(const QString &where) {
         const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
         const TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
         const QString name = NameText::Shown(card.GetPlayerName());
-        if (grid->CellText(0, 0) != name) {
+        if (Models::CellText(*grid, 0, 0) != name) {
             fail(QStringLiteral("the grid names \"%1\", the turn is \"%2\"")
-                     .arg(grid->CellText(0, 0), name));
+                     .arg(Models::CellText(*grid, 0, 0), name));
         }
         for (int r = 1; r <= RowTable::kRowCount; ++r) {
             const TLines &line = card.GetLine(r);
-            const QString cell = grid->CellText(2, r);
+            const QString cell = Models::CellText(*grid, 2, r);
             const QString score = QString::number(line.GetScore());
             const bool ok = RowTable::IsScoringRow(r)
                                 ? (line.IsUsed() ? cell == score : cell.isEmpty())
@@ -929,7 +930,7 @@ void TSoakRun::Check(const QString &where) {
             records.emplace_back(recName, rec.HighScore);
         }
         std::set<std::string> listed;
-        for (const std::string &name : Players->ListedNames()) {
+        for (const std::string &name : Models::ListedNames(*Players)) {
             listed.insert(name.substr(0, 30));
         }
         if (stored != listed) {

@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // Hears the cues: a private PulseAudio server with a null sink, its monitor recorded
 // with parec while the game plays cues through it.
+#include "Controls.h"
 #include "PulseSink.h"
 #include "SoundCues.h"
 #include "WaveFile.h"
@@ -121,9 +122,11 @@ bool tst_soundaudio::IsServerClient() {
 // starting the audio system, and which start-up must not have paid for.
 void tst_soundaudio::firstCueIsHeardAtOnce() {
     TSoundCues cues;
-    cues.Player()->SetFileName(Dir.filePath(QStringLiteral("short.wav")));
-    cues.Player()->Open();
-    cues.Player()->Close();
+    TMediaPlayer *player = Controls::Find<TMediaPlayer>(cues, QString());
+    QVERIFY(player);
+    player->SetFileName(Dir.filePath(QStringLiteral("short.wav")));
+    player->Open();
+    player->Close();
     QVERIFY2(!IsServerClient(), "the sound server was contacted before any cue was played");
     Sink.StartRecording();
     const qint64 asked = Sink.Samples();

@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // The cues without a sound server: files that cannot be played, the Sound menu's
 // toggle, and sound off leaving the files alone.
+#include "Controls.h"
 #include "SoundCues.h"
 #include "WaveFile.h"
 
@@ -162,7 +163,19 @@ void tst_soundcues::playableCues() {
     TSoundCues cues;
     cues.PlayCue(QStringLiteral("ok.wav"));
     cues.PlayCue(QStringLiteral("ok.wav"));
-    QCOMPARE(cues.Player()->GetFileName(), QStringLiteral("ok.wav"));
+    // The player was handed that file: with the file gone, it opens it again from the
+    // sound it kept.
+    TMediaPlayer *player = Controls::Find<TMediaPlayer>(cues, QString());
+    QVERIFY(player);
+    QVERIFY(QFile::remove(QStringLiteral("ok.wav")));
+    bool opened = true;
+    try {
+        player->Open();
+    } catch (const EMCIDeviceError &e) {
+        opened = false;
+        qInfo("raised: %s", e.what());
+    }
+    QVERIFY(opened);
 }
 
 void tst_soundcues::fileReadAtItsFirstCueOnly_data() {
@@ -215,11 +228,16 @@ void tst_soundcues::soundOffNeverOpensAFile() {
     TSoundCues cues;
     cues.miToggleSoundClick();
     QVERIFY(!cues.SoundOn());
-    // Neither a missing file nor a broken one does harm, and the player is not touched.
+    // Neither a missing file nor a broken one does harm, and the player is not touched:
+    // it was handed not even the good file, so it still has none to open.
     QVERIFY(WaveFile::Write(QStringLiteral("broken.wav"), "not a wave"));
+    QVERIFY(WaveFile::Write(QStringLiteral("fine.wav"), WaveFile::Build(Silence(441, 2))));
     cues.PlayCue(QStringLiteral("gone.wav"));
     cues.PlayCue(QStringLiteral("broken.wav"));
-    QCOMPARE(cues.Player()->GetFileName(), QString());
+    cues.PlayCue(QStringLiteral("fine.wav"));
+    TMediaPlayer *player = Controls::Find<TMediaPlayer>(cues, QString());
+    QVERIFY(player);
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Open());
 
     cues.miToggleSoundClick();
     QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, cues.PlayCue(QStringLiteral("gone.wav")));

@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 // The score grid on a real widget: what the card and the window write into it, and how
 // its current cell moves and is reported.
+#include "Models.h"
 #include "ScoreCard.h"
 #include "StringGrid.h"
 
@@ -117,19 +118,19 @@ void tst_stringgrid::maxColumnAfterSetUp() {
     ShowRowLabels(*Grid);
     card.ShowMaxColumn(*Grid);
 
-    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Ann"));
-    QCOMPARE(Grid->CellText(1, 0), QStringLiteral("Max."));
-    QCOMPARE(Grid->CellText(2, 0), QStringLiteral("Actual"));
-    QCOMPARE(Grid->CellText(0, row), QString::fromLatin1(kRows[row].Label));
-    QCOMPARE(Grid->CellText(1, row), QString::fromLatin1(kRows[row].Max));
-    QCOMPARE(Grid->CellText(2, row), QString());
+    QCOMPARE(Models::CellText(*Grid, 0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Models::CellText(*Grid, 1, 0), QStringLiteral("Max."));
+    QCOMPARE(Models::CellText(*Grid, 2, 0), QStringLiteral("Actual"));
+    QCOMPARE(Models::CellText(*Grid, 0, row), QString::fromLatin1(kRows[row].Label));
+    QCOMPARE(Models::CellText(*Grid, 1, row), QString::fromLatin1(kRows[row].Max));
+    QCOMPARE(Models::CellText(*Grid, 2, row), QString());
 }
 
 void tst_stringgrid::namesAreShownFromTheirBytes() {
     // Names are stored one byte a character, ISO 8859-1, as the player typed them.
     TScoreCard card("J\xf6rg \xe9t\xe9");
     card.ShowMaxColumn(*Grid);
-    QCOMPARE(Grid->CellText(0, 0), QString::fromUtf8("J\u00f6rg \u00e9t\u00e9"));
+    QCOMPARE(Models::CellText(*Grid, 0, 0), QString::fromUtf8("J\u00f6rg \u00e9t\u00e9"));
 }
 
 void tst_stringgrid::actualColumnAfterFirstScore_data() {
@@ -160,9 +161,9 @@ void tst_stringgrid::actualColumnAfterFirstScore() {
     QVERIFY(card.ScoreRow(3, {3, 3, 1, 3, 6}));
     card.ShowActualColumn(*Grid);
 
-    QCOMPARE(Grid->CellText(2, row), actual);
-    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Ann"));
-    QCOMPARE(Grid->CellText(1, row), QString::fromLatin1(kRows[row].Max));
+    QCOMPARE(Models::CellText(*Grid, 2, row), actual);
+    QCOMPARE(Models::CellText(*Grid, 0, 0), QStringLiteral("Ann"));
+    QCOMPARE(Models::CellText(*Grid, 1, row), QString::fromLatin1(kRows[row].Max));
 }
 
 void tst_stringgrid::switchingCardsBlanksFirst() {
@@ -177,23 +178,23 @@ void tst_stringgrid::switchingCardsBlanksFirst() {
 
     // The turn change: blank, then the next card.
     ClearActualCells(*Grid);
-    QCOMPARE(Grid->CellText(0, 0), QString());
+    QCOMPARE(Models::CellText(*Grid, 0, 0), QString());
     for (int r = 1; r <= 17; ++r) {
-        QCOMPARE(Grid->CellText(2, r), QString());
+        QCOMPARE(Models::CellText(*Grid, 2, r), QString());
     }
     bob.ShowActualColumn(*Grid);
 
-    QCOMPARE(Grid->CellText(0, 0), QStringLiteral("Bob"));
-    QCOMPARE(Grid->CellText(2, 1), QStringLiteral("1"));
-    QCOMPARE(Grid->CellText(2, 3), QString());  // Ann's 9 is gone
-    QCOMPARE(Grid->CellText(2, 15), QString()); // and her 29
-    QCOMPARE(Grid->CellText(2, 17), QStringLiteral("1"));
+    QCOMPARE(Models::CellText(*Grid, 0, 0), QStringLiteral("Bob"));
+    QCOMPARE(Models::CellText(*Grid, 2, 1), QStringLiteral("1"));
+    QCOMPARE(Models::CellText(*Grid, 2, 3), QString());  // Ann's 9 is gone
+    QCOMPARE(Models::CellText(*Grid, 2, 15), QString()); // and her 29
+    QCOMPARE(Models::CellText(*Grid, 2, 17), QStringLiteral("1"));
     // Headers, labels and maxima stay through the switch.
-    QCOMPARE(Grid->CellText(1, 0), QStringLiteral("Max."));
-    QCOMPARE(Grid->CellText(2, 0), QStringLiteral("Actual"));
+    QCOMPARE(Models::CellText(*Grid, 1, 0), QStringLiteral("Max."));
+    QCOMPARE(Models::CellText(*Grid, 2, 0), QStringLiteral("Actual"));
     for (int r = 1; r <= 17; ++r) {
-        QCOMPARE(Grid->CellText(0, r), QString::fromLatin1(kRows[r].Label));
-        QCOMPARE(Grid->CellText(1, r), QString::fromLatin1(kRows[r].Max));
+        QCOMPARE(Models::CellText(*Grid, 0, r), QString::fromLatin1(kRows[r].Label));
+        QCOMPARE(Models::CellText(*Grid, 1, r), QString::fromLatin1(kRows[r].Max));
     }
 }
 
@@ -286,7 +287,7 @@ void tst_stringgrid::noEditorEverOpens() {
 
     QVERIFY(!Grid->findChild<QLineEdit *>());
     QVERIFY(!Grid->isPersistentEditorOpen(Grid->currentIndex()));
-    QCOMPARE(Grid->CellText(2, 5), QString());
+    QCOMPARE(Models::CellText(*Grid, 2, 5), QString());
     // Typing "9" does not jump to the row that shows 9.
     QCOMPARE(Grid->currentRow(), 5);
 }
