@@ -3,6 +3,7 @@
 
 #include "About.h"
 #include "AppIcon.h"
+#include "CommandLine.h"
 #include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
@@ -111,22 +112,6 @@ constexpr char kUsage[] =
     "  -h, --help     show this help and end\n"
     "      --version  show the version and end\n";
 
-// --help and --version are answered before anything else, without a display. Every
-// other argument is the toolkit's. True when the program is to end with 0.
-bool AnsweredCommandLine(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("quintaro " QUINTARO_VERSION "\n", stdout);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The toolkit ends the process with an abort when it cannot reach a display, after
 // several lines meant for its own developers. While the application object is made,
 // its messages are held back; its fatal one becomes one line for the player and a
@@ -217,7 +202,7 @@ int ShowRuntimeError(int &argc, char **argv, std::uintptr_t where) {
 } // namespace
 
 int RunQuintaro(int argc, char **argv) {
-    if (AnsweredCommandLine(argc, argv)) {
+    if (CommandLine::Answered(argc, argv, kUsage, QUINTARO_VERSION)) {
         return 0;
     }
     std::uintptr_t where = 0;

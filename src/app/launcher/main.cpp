@@ -6,6 +6,7 @@
 // is shown in a message box as well as on stderr, and the exit code is 1. The box is a
 // program of its own (quintaro-failure-box, beside the game), so that this one links no
 // Qt and a normal start loads the toolkit only once.
+#include "CommandLine.h"
 #include "DataFolder.h"
 
 #include <cerrno>
@@ -32,22 +33,6 @@ constexpr char kUsage[] =
     "\n"
     "  -h, --help     show this help and end\n"
     "      --version  show the version and end\n";
-
-// --help and --version are answered here, before any folder is made. True when the
-// program is to end with 0.
-bool AnsweredCommandLine(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("quintaro " QUINTARO_VERSION "\n", stdout);
-            return true;
-        }
-    }
-    return false;
-}
 
 // Where this program lies, as an absolute folder ("." when the system will not say).
 std::filesystem::path Here() {
@@ -85,7 +70,7 @@ int Fail(const DataFolder::TFailure &failure) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (AnsweredCommandLine(argc, argv)) {
+    if (CommandLine::Answered(argc, argv, kUsage, QUINTARO_VERSION)) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const std::filesystem::path here = Here();
