@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -84,3 +85,11 @@ private:
 
 // Lets a child started by a test die with the test (Linux: PR_SET_PDEATHSIG).
 void DieWithParent(QProcess &process);
+
+// The environment of a game started on the X server of this display: this process's own,
+// with the display, Qt's X11 platform and no Wayland. libxkbcommon-x11, which Qt's X11
+// platform calls at connection, hands strndup a buffer without a terminating zero;
+// strndup reads at most n bytes, so that is sound, but the sanitizers' strict string
+// checks report it, so a sanitized child runs without them (the game's own strings stay
+// checked by every offscreen test).
+QProcessEnvironment GameEnvironment(const QString &display);

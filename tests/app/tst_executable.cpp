@@ -87,19 +87,7 @@ void TestExecutable::initTestCase() {
 }
 
 QProcessEnvironment TestExecutable::GameEnvironment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), Server->Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // libxkbcommon-x11, which Qt's X11 platform calls at connection, hands strndup a
-    // buffer without a terminating zero; strndup reads at most n bytes, so that is
-    // sound, but the sanitizers' strict string checks report it. The game's own
-    // strings stay checked by every offscreen test.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                       QStringLiteral(":strict_string_checks=0"));
-    }
-    return env;
+    return ::GameEnvironment(Server->Display());
 }
 
 void TestExecutable::Start(QProcess &game, const QString &program, const QString &folder,

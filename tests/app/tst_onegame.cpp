@@ -167,17 +167,7 @@ void TestOneGame::initTestCase() {
 }
 
 QProcessEnvironment TestOneGame::Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), Server->Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // libxkbcommon-x11 hands strndup an unterminated buffer, which is sound but trips the
-    // sanitizers' strict string checks; see tst_executable.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                       QStringLiteral(":strict_string_checks=0"));
-    }
-    return env;
+    return GameEnvironment(Server->Display());
 }
 
 std::unique_ptr<QTemporaryDir> TestOneGame::GameFolder() {

@@ -328,16 +328,7 @@ void TestPackage::unpackedLauncherPlaysInFreshDataFolder() {
     TXClient client(server.Display());
     QVERIFY(client.IsConnected());
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.Display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // libxkbcommon-x11 hands strndup an unterminated buffer, which is sound but trips the
-    // sanitizers' strict string checks; see tst_executable.
-    if (env.contains(QStringLiteral("ASAN_OPTIONS"))) {
-        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                       QStringLiteral(":strict_string_checks=0"));
-    }
+    QProcessEnvironment env = GameEnvironment(server.Display());
     const QString dataHome = Scratch.filePath(QStringLiteral("xdg"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     const QString folder = dataHome + QStringLiteral("/quintaro");
