@@ -73,6 +73,29 @@ bool Activate(WId window) {
     return false;
 }
 
+// The window's frame on the screen as the X server has it: the window's place and size
+// widened by the frame the window manager reports (_NET_FRAME_EXTENTS: left, right, top,
+// bottom); invalid while the window manager has not framed the window.
+QRect FrameOnScreen(const QWidget &window) {
+    const QString said =
+        Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                       QStringLiteral("_NET_FRAME_EXTENTS")});
+    const int equals = said.indexOf(QLatin1Char('='));
+    const QStringList sides = said.mid(equals + 1).split(QLatin1Char(','));
+    if (equals < 0 || sides.size() != 4) {
+        return QRect();
+    }
+    int extent[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        extent[i] = sides[i].trimmed().toInt(&ok);
+        if (!ok) {
+            return QRect();
+        }
+    }
+    return window.geometry().adjusted(-extent[0], -extent[2], extent[1], extent[3]);
+}
+
 // What a window asks of the window manager's frame: the Motif hints (functions and
 // decorations) and the size hints, as xprop reads them from the window itself.
 struct TFrameHints {
@@ -296,29 +319,32 @@ private Q_SLOTS:
         }
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get(), 10000));
-        // The frame is known once the window manager has framed the window, and its place
-        // once the frame has stopped moving: the window manager may place it after that.
-        QTRY_VERIFY_WITH_TIMEOUT(dlg->frameGeometry().size() != dlg->size(), 30000);
-        QRect last = dlg->frameGeometry();
-        for (int steady = 0, polls = 0; steady < 4 && polls < 600; ++polls) {
+        // The frame as the X server has it, once the window manager has framed the window
+        // and the frame has stopped moving (the window manager may place it after that).
+        // Read from the server, not from Qt, whose copy of the frame's size is taken
+        // once and may be taken before the window manager has framed the window.
+        QRect frame;
+        QRect last;
+        for (int steady = 0, polls = 0; steady < 4 && polls < 1200; ++polls) {
             QTest::qWait(50);
-            const QRect now = dlg->frameGeometry();
-            steady = now == last ? steady + 1 : 0;
-            last = now;
+            frame = FrameOnScreen(*dlg);
+            steady = frame.isValid() && frame == last ? steady + 1 : 0;
+            last = frame;
         }
+        QVERIFY2(frame.isValid() && frame.size() != dlg->size(),
+                 "the window manager did not frame the dialog");
         const QRect area = dlg->screen()->availableGeometry();
-        QVERIFY2(area.contains(dlg->frameGeometry()),
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                .arg(dlg->frameGeometry().x())
-                                .arg(dlg->frameGeometry().y())
-                                .arg(dlg->frameGeometry().width())
-                                .arg(dlg->frameGeometry().height())));
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                      .arg(frame.x())
+                                                      .arg(frame.y())
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())));
         for (const QPushButton *button : dlg->findChildren<QPushButton *>()) {
             const QRect place(button->mapToGlobal(QPoint(0, 0)), button->size());
             QVERIFY2(area.contains(place), qPrintable(button->objectName()));
         }
         if (!designed.isNull()) {
-            QCOMPARE(dlg->frameGeometry().topLeft() == designed, fits);
+            QCOMPARE(frame.topLeft() == designed, fits);
         }
         QCOMPARE(Messages, QStringList{});
     }
