@@ -71,13 +71,13 @@ struct TResult {
     }
 };
 
-inline TResult Run(const TChild &spec) {
+inline TResult Run(const TChild &wanted) {
     QProcess child;
-    child.setProcessEnvironment(spec.Env);
-    child.setProcessChannelMode(spec.MergeErrors ? QProcess::MergedChannels
-                                                 : QProcess::ForwardedErrorChannel);
-    if (!spec.WorkingDirectory.isEmpty()) {
-        child.setWorkingDirectory(spec.WorkingDirectory);
+    child.setProcessEnvironment(wanted.Env);
+    child.setProcessChannelMode(wanted.MergeErrors ? QProcess::MergedChannels
+                                                   : QProcess::ForwardedErrorChannel);
+    if (!wanted.WorkingDirectory.isEmpty()) {
+        child.setWorkingDirectory(wanted.WorkingDirectory);
     }
     // A group of its own, so that a child that hangs goes with everything it started (a
     // session bus and what the bus started), none of which may keep the test's output
@@ -87,14 +87,14 @@ inline TResult Run(const TChild &spec) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
     });
     const QString program =
-        spec.Program.isEmpty() ? QCoreApplication::applicationFilePath() : spec.Program;
-    const QString session = spec.SessionBus
+        wanted.Program.isEmpty() ? QCoreApplication::applicationFilePath() : wanted.Program;
+    const QString session = wanted.SessionBus
                                 ? QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"))
                                 : QString();
     if (!session.isEmpty()) {
-        child.start(session, QStringList{QStringLiteral("--"), program} + spec.Arguments);
+        child.start(session, QStringList{QStringLiteral("--"), program} + wanted.Arguments);
     } else {
-        child.start(program, spec.Arguments);
+        child.start(program, wanted.Arguments);
     }
     TResult result;
     result.Started = child.waitForStarted(10000);
@@ -102,7 +102,7 @@ inline TResult Run(const TChild &spec) {
         result.Output = child.errorString().toLocal8Bit();
         return result;
     }
-    if (!child.waitForFinished(spec.TimeoutMs)) {
+    if (!child.waitForFinished(wanted.TimeoutMs)) {
         ::kill(-static_cast<pid_t>(child.processId()), SIGKILL);
         child.waitForFinished(5000);
         result.Output = child.readAllStandardOutput();
