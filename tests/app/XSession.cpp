@@ -22,7 +22,9 @@ template <typename T> TReply<T> Own(T *reply) {
     return TReply<T>(reply, &std::free);
 }
 
-void Stop(QProcess &process) {
+} // namespace
+
+void StopProcess(QProcess &process) {
     if (process.state() != QProcess::NotRunning) {
         process.terminate();
         if (!process.waitForFinished(5000)) {
@@ -32,7 +34,26 @@ void Stop(QProcess &process) {
     }
 }
 
-} // namespace
+QString StartServerWithClient(std::unique_ptr<TXvfb> &server, std::unique_ptr<TXClient> &client) {
+    server = std::make_unique<TXvfb>();
+    QString error;
+    if (!server->Start(&error)) {
+        return error;
+    }
+    client = std::make_unique<TXClient>(server->Display());
+    return client->IsConnected() ? QString()
+                                 : QStringLiteral("cannot reach the X server ") + server->Display();
+}
+
+bool InstallBuild(const QString &cmake, const QString &buildDir, const QString &prefix,
+                  int timeoutMs) {
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedChannels);
+    install.start(cmake,
+                  {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"), prefix});
+    return install.waitForFinished(timeoutMs) && install.exitStatus() == QProcess::NormalExit &&
+           install.exitCode() == 0;
+}
 
 void DieWithParent(QProcess &process) {
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -51,8 +72,8 @@ QProcessEnvironment GameEnvironment(const QString &display) {
 }
 
 TXvfb::~TXvfb() {
-    Stop(Manager);
-    Stop(Server);
+    StopProcess(Manager);
+    StopProcess(Server);
 }
 
 bool TXvfb::Start(QString *error, const QString &size, bool windowManager) {

@@ -7,6 +7,7 @@
 #include <QTemporaryFile>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct xcb_connection_t;
@@ -85,6 +86,18 @@ private:
 
 // Lets a child started by a test die with the test (Linux: PR_SET_PDEATHSIG).
 void DieWithParent(QProcess &process);
+
+// Asks a child to end, and kills it when it does not within a few seconds.
+void StopProcess(QProcess &process);
+
+// A private X server and a client of it, for the whole of a test; empty, or the reason
+// when either cannot be had.
+QString StartServerWithClient(std::unique_ptr<TXvfb> &server, std::unique_ptr<TXClient> &client);
+
+// Installs a build's tree under prefix, as `cmake --install` does, its output passed on;
+// true when that ended well within timeoutMs.
+bool InstallBuild(const QString &cmake, const QString &buildDir, const QString &prefix,
+                  int timeoutMs);
 
 // The environment of a game started on the X server of this display: this process's own,
 // with the display, Qt's X11 platform and no Wayland. libxkbcommon-x11, which Qt's X11

@@ -79,11 +79,8 @@ void TestExecutable::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         QSKIP("Xvfb is not installed (Debian package xvfb)");
     }
-    Server = std::make_unique<TXvfb>();
-    QString error;
-    QVERIFY2(Server->Start(&error), qPrintable(error));
-    Client = std::make_unique<TXClient>(Server->Display());
-    QVERIFY(Client->IsConnected());
+    const QString error = StartServerWithClient(Server, Client);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QProcessEnvironment TestExecutable::GameEnvironment() const {
@@ -201,13 +198,9 @@ QStringList TestExecutable::FilesIn(const QString &folder) {
 
 bool TestExecutable::Installed() {
     if (!InstallDone) {
-        QProcess install;
-        install.setProcessChannelMode(QProcess::ForwardedChannels);
-        install.start(QStringLiteral(QUINTARO_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
-                       QStringLiteral("--prefix"), InstallRoot.filePath(QStringLiteral("prefix"))});
-        InstallDone = install.waitForFinished(kWaitMs) &&
-                      install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+        InstallDone =
+            InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR),
+                         InstallRoot.filePath(QStringLiteral("prefix")), kWaitMs);
     }
     return InstallDone;
 }
@@ -383,13 +376,8 @@ void TestExecutable::installedFaceMissingShowsRuntimeError() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString prefix = scratch.filePath(QStringLiteral("prefix"));
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(QUINTARO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
-                   QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(kWaitMs));
-    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR), prefix,
+                         kWaitMs));
     QVERIFY(QFile::remove(prefix + QStringLiteral("/share/quintaro/face3.bmp")));
 
     QProcessEnvironment env = GameEnvironment();

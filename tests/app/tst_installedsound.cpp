@@ -14,6 +14,7 @@
 #include "PlayerForm.h"
 #include "PulseSink.h"
 #include "SoundCues.h"
+#include "XSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,13 +140,8 @@ private:
 
 void tst_installedsound::initTestCase() {
     QVERIFY(InstallRoot.isValid());
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(QUINTARO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
-                   QStringLiteral("--prefix"), Prefix()});
-    QVERIFY(install.waitForFinished(kWaitMs));
-    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR),
+                         Prefix(), kWaitMs));
     QVERIFY2(QFile::exists(ProgramFolder() + QStringLiteral("/quintaro")), "program not installed");
     QVERIFY2(QFile::exists(ProgramFolder() + QLatin1Char('/') + kModule),
              "the sound module is not installed beside the program");

@@ -159,11 +159,8 @@ void TestOneGame::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         QSKIP("Xvfb is not installed (Debian package xvfb)");
     }
-    Server = std::make_unique<TXvfb>();
-    QString error;
-    QVERIFY2(Server->Start(&error), qPrintable(error));
-    Client = std::make_unique<TXClient>(Server->Display());
-    QVERIFY(Client->IsConnected());
+    const QString error = StartServerWithClient(Server, Client);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 QProcessEnvironment TestOneGame::Environment() const {
@@ -386,13 +383,8 @@ void TestOneGame::twinLaunchersShowOneGame() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString prefix = scratch.filePath(QStringLiteral("prefix"));
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedChannels);
-    install.start(QStringLiteral(QUINTARO_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QUINTARO_BUILD_DIR),
-                   QStringLiteral("--prefix"), prefix});
-    QVERIFY(install.waitForFinished(kWaitMs));
-    QCOMPARE(install.exitCode(), 0);
+    QVERIFY(InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR), prefix,
+                         kWaitMs));
     const QString launcher = prefix + QStringLiteral("/bin/quintaro");
 
     int failures = 0;

@@ -61,16 +61,6 @@ bool HasPyatspi() {
            probe.exitCode() == 0;
 }
 
-void Stop(QProcess &process) {
-    if (process.state() != QProcess::NotRunning) {
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-}
-
 // One thing the listener heard: "focus", "name" or "activate", the object's role and its
 // name.
 struct THeard {
@@ -307,9 +297,9 @@ void TestScreenReader::initTestCase() {
 }
 
 void TestScreenReader::cleanupTestCase() {
-    Stop(Game);
-    Stop(Listener);
-    Stop(Launcher);
+    StopProcess(Game);
+    StopProcess(Listener);
+    StopProcess(Launcher);
     Desktop.reset();
 }
 
