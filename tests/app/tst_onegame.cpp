@@ -146,6 +146,8 @@ private:
                                     const QStringList &args = {},
                                     const QProcessEnvironment &env = {});
     std::vector<std::uint32_t> GameWindows() const;
+    // The one game window once the game shows it, or 0 when the game ended first.
+    std::uint32_t ShownWindow(QProcess &game) const;
     void CloseAndExpectZero(std::uint32_t window, QProcess &game);
     // The environment of a game whose runtime folder and temp folder are these (an empty
     // runtime folder: none).
@@ -202,6 +204,14 @@ std::vector<std::uint32_t> TestOneGame::GameWindows() const {
         }
     }
     return windows;
+}
+
+std::uint32_t TestOneGame::ShownWindow(QProcess &game) const {
+    if (!WaitUntil([&] { return GameWindows().size() == 1 || Ended(game); }) ||
+        game.state() != QProcess::Running || GameWindows().size() != 1) {
+        return 0;
+    }
+    return GameWindows().front();
 }
 
 void TestOneGame::CloseAndExpectZero(std::uint32_t window, QProcess &game) {
@@ -319,9 +329,8 @@ void TestOneGame::startAfterAKilledGame() {
 
     const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path());
     QVERIFY(game);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
-    QCOMPARE(game->state(), QProcess::Running);
-    const std::uint32_t window = GameWindows().front();
+    const std::uint32_t window = ShownWindow(*game);
+    QVERIFY(window != 0);
 
     // The new game answers in the killed one's place: a further start ends at once.
     const auto further = Start(QStringLiteral(QUINTARO_GAME), folder->path());
@@ -475,9 +484,8 @@ void TestOneGame::socketIsTheUsersAlone() {
 
     const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
     QVERIFY(game);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
-    QCOMPARE(game->state(), QProcess::Running);
-    const std::uint32_t window = GameWindows().front();
+    const std::uint32_t window = ShownWindow(*game);
+    QVERIFY(window != 0);
     const QStringList sockets = Sockets(home);
     QCOMPARE(sockets.size(), 1);
     if (!other.isEmpty()) {
@@ -510,9 +518,8 @@ void TestOneGame::strayClientsHoldUpNoStart() {
     QVERIFY(folder && folder->isValid());
     const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
     QVERIFY(game);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
-    QCOMPARE(game->state(), QProcess::Running);
-    const std::uint32_t window = GameWindows().front();
+    const std::uint32_t window = ShownWindow(*game);
+    QVERIFY(window != 0);
     QCOMPARE(Sockets(run.path()).size(), 1);
     const QString path = run.filePath(Sockets(run.path()).front());
 
@@ -560,10 +567,11 @@ void TestOneGame::foreignEntryAtTheSocketsPlace() {
     {
         const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
         QVERIFY(game);
-        QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
+        const std::uint32_t window = ShownWindow(*game);
+        QVERIFY(window != 0);
         QCOMPARE(Sockets(run.path()).size(), 1);
         name = Sockets(run.path()).front();
-        CloseAndExpectZero(GameWindows().front(), *game);
+        CloseAndExpectZero(window, *game);
     }
     const QString place = run.filePath(name);
     const QString target = run.filePath(QStringLiteral("precious"));
@@ -579,8 +587,7 @@ void TestOneGame::foreignEntryAtTheSocketsPlace() {
 
     const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
     QVERIFY(game);
-    QVERIFY(WaitUntil([&] { return GameWindows().size() == 1 || Ended(*game); }));
-    QCOMPARE(game->state(), QProcess::Running);
+    QVERIFY(ShownWindow(*game) != 0);
     const QFileInfo entry(place);
     QCOMPARE(entry.isSymLink(), link);
     QCOMPARE(Read(place), contents);
