@@ -7,14 +7,11 @@ function(quintaro_add_qtest name)
     cmake_parse_arguments(QT "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${QT_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
-    if(NOT QT_TIMEOUT)
-        set(QT_TIMEOUT 300)
+    set(timeout)
+    if(QT_TIMEOUT)
+        set(timeout TIMEOUT ${QT_TIMEOUT})
     endif()
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUINTARO_DATA_DIR=${QUINTARO_RUNTIME_DIR};${QT_ENV}"
-        TIMEOUT ${QT_TIMEOUT}
-        LABELS "${QT_LABELS}")
+    quintaro_add_qtest_run(${name} ${name} ${timeout} LABELS ${QT_LABELS} ENV ${QT_ENV})
 endfunction()
 
 # Another run of a Qt Test program, under another name and environment (say, another
