@@ -9,7 +9,7 @@ int main(int argc, char **argv) {
     // The shipped pictures and sounds: beside the program in the build tree and on
     // Windows, in share/quintaro when installed on Unix. Set here, not in RunQuintaro, so
     // that the tests that run the start-up in their own process read only their folder.
-    const QString here = DataFiles::ProgramFolder();
+    const QString here = DataFiles::ProgramFolder(argc > 0 ? argv[0] : nullptr);
     if (!here.isEmpty()) {
         QStringList shipped = {here};
 #ifdef QUINTARO_GAME_TO_DATA

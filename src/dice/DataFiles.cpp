@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -32,10 +33,21 @@ QString Path(const QString &name) {
     return name;
 }
 
-QString ProgramFolder() {
+QString ProgramFolder(const char *argv0) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? QString() : QString::fromStdString(self.parent_path().string());
+    if (!error) {
+        return QString::fromStdString(self.parent_path().string());
+    }
+    // Without /proc, the path the program was started by, when it is one (the launcher
+    // starts the game by its whole path).
+    if (argv0 && std::strchr(argv0, '/')) {
+        const std::filesystem::path started = std::filesystem::absolute(argv0, error);
+        if (!error) {
+            return QString::fromStdString(started.parent_path().string());
+        }
+    }
+    return QString();
 }
 
 } // namespace DataFiles

@@ -19,7 +19,8 @@ void SetShippedFolders(const QStringList &folders);
 // itself, so that opening it fails as it always did.
 QString Path(const QString &name);
 
-// The folder of the running program's executable (empty when the system will not say).
-QString ProgramFolder();
+// The folder of the running program's executable; without /proc, that of argv0 when it is a
+// path (empty when neither says).
+QString ProgramFolder(const char *argv0 = nullptr);
 
 } // namespace DataFiles

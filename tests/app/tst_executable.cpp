@@ -54,7 +54,7 @@ private Q_SLOTS:
 private:
     QProcessEnvironment GameEnvironment() const;
     void Start(QProcess &game, const QString &program, const QString &folder,
-               const QProcessEnvironment &env);
+               const QProcessEnvironment &env, const QStringList &args = {});
     // Waits until a visible window titled `title` appears and returns it; fails if a
     // window titled `forbidden` is seen in the meantime or the program ends.
     std::optional<std::uint32_t> WaitForWindow(const QString &title, QProcess &game,
@@ -88,12 +88,12 @@ QProcessEnvironment TestExecutable::GameEnvironment() const {
 }
 
 void TestExecutable::Start(QProcess &game, const QString &program, const QString &folder,
-                           const QProcessEnvironment &env) {
+                           const QProcessEnvironment &env, const QStringList &args) {
     DieWithParent(game);
     game.setProcessEnvironment(env);
     game.setWorkingDirectory(folder);
     game.setProcessChannelMode(QProcess::ForwardedChannels);
-    game.start(program, {});
+    game.start(program, args);
     QVERIFY2(game.waitForStarted(kWaitMs), qPrintable(game.errorString()));
 }
 
@@ -258,14 +258,35 @@ void TestExecutable::installsProgramDataAndDesktopFiles() {
 
 void TestExecutable::installedLauncherPlaysInUserDataFolder_data() {
     QTest::addColumn<bool>("xdgDataHome");
-    QTest::newRow("XDG_DATA_HOME set") << true;
-    QTest::newRow("XDG_DATA_HOME unset: ~/.local/share") << false;
+    QTest::addColumn<bool>("withoutProc");
+    QTest::newRow("XDG_DATA_HOME set") << true << false;
+    QTest::newRow("XDG_DATA_HOME unset: ~/.local/share") << false << false;
+    // A bare chroot or a container may have no /proc: the launcher and the game then
+    // find themselves by the path they were started by.
+    QTest::newRow("no /proc") << true << true;
 }
 
 void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     QFETCH(bool, xdgDataHome);
+    QFETCH(bool, withoutProc);
     QVERIFY(Installed());
     const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
+    const QString launcher = prefix + QStringLiteral("/bin/quintaro");
+    QString program = launcher;
+    QStringList args;
+    if (withoutProc) {
+        // An empty file system over /proc, in a mount namespace that ends with the game.
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty() || ::geteuid() != 0) {
+            QSKIP("hiding /proc needs unshare (util-linux) and root");
+        }
+        program = unshare;
+        args = QStringList{
+            QStringLiteral("--mount"), QStringLiteral("--propagation"),
+            QStringLiteral("private"), QStringLiteral("sh"),
+            QStringLiteral("-c"),      QStringLiteral("mount -t tmpfs none /proc && exec \"$1\""),
+            QStringLiteral("sh"),      launcher};
+    }
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
 
@@ -291,7 +312,7 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     }
     QProcess game;
     // Started from elsewhere: the launcher moves to the data folder itself.
-    Start(game, prefix + QStringLiteral("/bin/quintaro"), scratch.path(), env);
+    Start(game, program, scratch.path(), env, args);
     const auto window = WaitForWindow(QStringLiteral("Quintaro"), game);
     QVERIFY(window);
     // The pictures and sounds are read where they are installed: the folder holds the

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "DataFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +35,34 @@ constexpr char kUsage[] =
     "  -h, --help     show this help and end\n"
     "      --version  show the version and end\n";
 
-// Where this program lies, as an absolute folder ("." when the system will not say).
-std::filesystem::path Here() {
+// The name this program was started by.
+const char *ProgramName = nullptr;
+
+// Where this program lies, as an absolute folder. Without /proc (a bare chroot, some
+// containers) the name it was started by says it: a path, or a name looked up on PATH
+// as the shell did. "." when neither does.
+std::filesystem::path Here(const char *argv0) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path(".") : self.parent_path();
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return self.parent_path();
+    }
+    const std::string name = argv0 ? argv0 : "";
+    if (name.find('/') != std::string::npos) {
+        return fs::absolute(fs::path(name), error).parent_path();
+    }
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; !name.empty() && start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const fs::path folder = folders.substr(start, end - start);
+        if (folder.is_absolute() && ::access((folder / name).c_str(), X_OK) == 0) {
+            return folder;
+        }
+        start = end + 1;
+    }
+    return fs::path(".");
 }
 
 bool HasDisplay() {
@@ -57,7 +81,8 @@ int Fail(const DataFolder::TFailure &failure) {
     std::fflush(stderr);
     // Without any display there is nobody to show a box to: stderr has said it all.
     if (HasDisplay()) {
-        const std::string box = (Here() / QUINTARO_LAUNCHER_TO_BOX).lexically_normal().string();
+        const std::string box =
+            (Here(ProgramName) / QUINTARO_LAUNCHER_TO_BOX).lexically_normal().string();
         char *const args[] = {const_cast<char *>(box.c_str()), const_cast<char *>(text.c_str()),
                               nullptr};
         ::execv(box.c_str(), args);
@@ -73,7 +98,8 @@ int main(int argc, char **argv) {
     if (CommandLine::Answered(argc, argv, kUsage, QUINTARO_VERSION)) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const std::filesystem::path here = Here();
+    ProgramName = argc > 0 ? argv[0] : nullptr;
+    const std::filesystem::path here = Here(ProgramName);
     const std::string game = (here / QUINTARO_LAUNCHER_TO_GAME).lexically_normal().string();
 
     DataFolder::TFailure failure;
