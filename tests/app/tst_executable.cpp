@@ -280,6 +280,9 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
         if (unshare.isEmpty() || ::geteuid() != 0) {
             QSKIP("hiding /proc needs unshare (util-linux) and root");
         }
+        if (qEnvironmentVariableIsSet("ASAN_OPTIONS")) {
+            QSKIP("a sanitized program needs /proc for itself");
+        }
         program = unshare;
         args = QStringList{
             QStringLiteral("--mount"), QStringLiteral("--propagation"),
