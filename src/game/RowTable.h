@@ -1,6 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The seventeen rows of a score card, shared by the card and the score grid so that a
@@ -34,5 +35,20 @@ const TRowInfo &Row(int row);
 constexpr bool IsScoringRow(int row) {
     return (row >= 1 && row <= 6) || (row >= kThreeOfAKind && row <= kChance);
 }
+
+// The thirteen scoring rows, top to bottom.
+constexpr std::array<int, 13> kScoringRows = {1,
+                                              2,
+                                              3,
+                                              4,
+                                              5,
+                                              6,
+                                              kThreeOfAKind,
+                                              kFourOfAKind,
+                                              kFullHouse,
+                                              kSmallStraight,
+                                              kLargeStraight,
+                                              kQuintaro,
+                                              kChance};
 
 } // namespace RowTable

@@ -70,10 +70,7 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     BuildControls();
     BuildDice();
 
-    State.RollPhase = rpRoll;
     btnRoll->setText(QStringLiteral("Roll"));
-    State.GameActive = false;
-    State.RollNumber = 1;
     // The grid's column widths are set as it is made, at its first need.
 }
 
@@ -83,10 +80,7 @@ TfrmNuboMain::~TfrmNuboMain() {
         delete die;
         die = nullptr;
     }
-    for (auto &card : State.Cards) {
-        card.reset();
-    }
-    State.Cards.clear();
+    CurGame.TearDown();
     if (frmNuboMain == this) {
         frmNuboMain = nullptr;
     }
@@ -128,37 +122,43 @@ bool TfrmNuboMain::AnyDieHidden() const {
 }
 
 void TfrmNuboMain::ShowRollCaption() {
-    btnRoll->setText(QStringLiteral("Roll ") + Decimal(State.RollNumber));
+    btnRoll->setText(QStringLiteral("Roll ") + Decimal(CurGame.RollNumber()));
 }
 
-// Every die back in the Rolled column and hidden, and the Roll button at Roll 1.
+DiceValues TfrmNuboMain::Faces() const {
+    DiceValues faces{};
+    for (std::size_t i = 0; i < Dice.size(); ++i) {
+        faces[i] = Dice[i]->GetValue();
+    }
+    return faces;
+}
+
+// Every die back in the Rolled column and hidden, and the Roll button's caption for the
+// game's roll cycle, which the turn's start has put back at Roll 1.
 void TfrmNuboMain::StartRollCycle() {
     for (TDie *die : Dice) {
         die->Unsave();
         die->PickUp();
     }
-    State.RollPhase = rpRoll;
-    State.RollNumber = 1;
     ShowRollCaption();
 }
 
 void TfrmNuboMain::btnRollClick() {
     const TRollStep step =
-        NextRollStep(State.RollPhase, AnyDieRolled(), AnyDieHidden(), State.RollNumber);
-    if (step.Action == TRollAction::PickUp) {
-        for (TDie *die : Dice) {
-            die->PickUp();
-        }
-    } else if (step.Action == TRollAction::Roll) {
-        // A cue that cannot be played ends the click here, before anything is rolled.
-        mpPlayer->PlayCue(TCue::Roll);
-        for (TDie *die : Dice) {
-            die->Roll();
-        }
-        State.RolledThisTurn = true;
-    }
-    State.RollPhase = step.Phase;
-    State.RollNumber = step.RollNumber;
+        CurGame.PressRoll(AnyDieRolled(), AnyDieHidden(), [this](const TRollStep &next) {
+            if (next.Action == TRollAction::PickUp) {
+                for (TDie *die : Dice) {
+                    die->PickUp();
+                }
+            } else if (next.Action == TRollAction::Roll) {
+                // A cue that cannot be played ends the click here, before anything is
+                // rolled.
+                mpPlayer->PlayCue(TCue::Roll);
+                for (TDie *die : Dice) {
+                    die->Roll();
+                }
+            }
+        });
     if (step.Action == TRollAction::PickUp) {
         ShowRollCaption();
     } else if (step.Action == TRollAction::Roll) {
@@ -171,26 +171,17 @@ void TfrmNuboMain::btnRollClick() {
 }
 
 void TfrmNuboMain::sgScoreDisplaySelectCell(int /*col*/, int row) {
-    State.SelRow = row;
+    CurGame.SelectRow(row);
 }
 
 void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifiers*/) {
-    bool taken = false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && MayTakeScore(State, State.SelRow)) {
-        DiceValues faces{};
-        for (std::size_t i = 0; i < Dice.size(); ++i) {
-            faces[i] = Dice[i]->GetValue();
-        }
-        taken =
-            State.Card(State.CurPlayer).ScoreRow(static_cast<std::uint8_t>(State.SelRow), faces);
-    }
+    const TScoreResult score = enter ? CurGame.Score(Faces()) : TScoreResult{};
     ScoreDisplay().RepaintNow();
-    if (!taken) {
+    if (!score.Taken) {
         return;
     }
-    State.ScoredThisTurn = true;
-    State.Card(State.CurPlayer).ShowActualColumn(ScoreDisplay());
+    CurGame.Card(CurGame.CurPlayer()).ShowActualColumn(ScoreDisplay());
 
     // A missing cue must not leave the score half-done: it is reported, and the turn
     // goes on as if it had played.
@@ -200,19 +191,14 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         ErrorBox::Show(QString::fromLocal8Bit(error.what()));
     }
 
-    // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
+    // Through SelectCell this puts the selected row to 0, so a second Enter scores
+    // nothing.
     ScoreDisplay().SetCurrentCell(2, 0);
 
-    if (GameEnds(State)) {
-        State.GameOver = true;
-        std::vector<TCardResult> results;
-        results.reserve(State.Cards.size());
-        for (const auto &each : State.Cards) {
-            results.emplace_back(each->GetPlayerName(), each->GetTotal());
-        }
+    if (score.GameOver) {
         {
             const TBusyCursor busy;
-            UpdateHighScores(results);
+            UpdateHighScores(score.Totals);
         }
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Done"),
                         QStringLiteral("Ok, game is over"), QMessageBox::Ok, this,
@@ -234,15 +220,14 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
 void TfrmNuboMain::Timer1Timer() {
     // Only a running game has a pause to end; the teardown stops the timer, so a
     // tick never reaches a destroyed card.
-    if (!State.GameActive || State.Cards.empty()) {
+    if (!CurGame.PassTurn()) {
         Timer1->stop();
         return;
     }
     StartRollCycle();
     btnRoll->setEnabled(true);
-    State.PassTurn();
     ClearActualColumn();
-    State.Card(State.CurPlayer).ShowActualColumn(ScoreDisplay());
+    CurGame.Card(CurGame.CurPlayer()).ShowActualColumn(ScoreDisplay());
     Timer1->stop();
     // A turn starts on the Roll button: a keyboard player rolls at once.
     btnRoll->setFocus(Qt::OtherFocusReason);
@@ -253,7 +238,7 @@ void TfrmNuboMain::Timer1Timer() {
 void TfrmNuboMain::TearDownGame() {
     // A pause still running belongs to the game being destroyed.
     Timer1->stop();
-    State.TearDown();
+    CurGame.TearDown();
     StartRollCycle();
     btnRoll->setEnabled(false);
     SelectedPlayers.clear();
@@ -268,20 +253,20 @@ void TfrmNuboMain::SetUpGame() {
     edtNameRoll->show();
     edtScoreRoll->show();
     btnRoll->setEnabled(true);
-    ShowRollCaption();
     // The first player's turn, with nothing rolled and nothing selected.
-    State.SetUp(SelectedPlayers);
+    CurGame.NewGame(SelectedPlayers);
+    ShowRollCaption();
     grid.setEnabled(true);
     ShowRowLabels();
-    State.Card(0).ShowMaxColumn(grid);
-    ShowName(*edtNameRoll, State.Card(0).GetPlayerName());
-    edtScoreRoll->setText(Decimal(State.Card(0).GetTotal()));
+    CurGame.Card(0).ShowMaxColumn(grid);
+    ShowName(*edtNameRoll, CurGame.Card(0).GetPlayerName());
+    edtScoreRoll->setText(Decimal(CurGame.Card(0).GetTotal()));
     // The first turn starts on the Roll button, as every later one does.
     btnRoll->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmNuboMain::NewGame1Click() {
-    if (State.GameActive) {
+    if (CurGame.GameActive()) {
         TearDownGame();
     }
     if (frmPlayerEntry) {
@@ -294,30 +279,22 @@ void TfrmNuboMain::NewGame1Click() {
 }
 
 void TfrmNuboMain::ShowBrowsedPlayer() {
-    const TScoreCard &card = State.Card(State.ViewPlayer);
+    const TScoreCard &card = CurGame.Card(CurGame.ViewPlayer());
     ShowName(*edtNameRoll, card.GetPlayerName());
     edtScoreRoll->setText(Decimal(card.GetTotal()));
 }
 
 void TfrmNuboMain::sbRollDownClick() {
     // Without a game there are no cards to browse.
-    if (!State.GameActive || State.Cards.empty()) {
-        return;
+    if (CurGame.Browse(+1)) {
+        ShowBrowsedPlayer();
     }
-    if (State.ViewPlayer + 1 <= State.CardCount() - 1) {
-        ++State.ViewPlayer;
-    }
-    ShowBrowsedPlayer();
 }
 
 void TfrmNuboMain::sbRollUpClick() {
-    if (!State.GameActive || State.Cards.empty()) {
-        return;
+    if (CurGame.Browse(-1)) {
+        ShowBrowsedPlayer();
     }
-    if (State.ViewPlayer - 1 >= 0) {
-        --State.ViewPlayer;
-    }
-    ShowBrowsedPlayer();
 }
 
 void TfrmNuboMain::Exit1Click() {

@@ -1,7 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
-#include "TurnState.h"
+#include "Game.h"
 
 #include <QMainWindow>
 
@@ -23,9 +23,9 @@ class TfrmPlayerScores;
 
 // The main window and the game in progress: the dice panel with the Roll button, the
 // five dice, the score grid, the player browser, the menu and the turn timer. It owns
-// the dice and, through its turn state, the cards, and runs the turn flow: the
-// handlers ask the rules of a turn (TurnState.h) what to do and carry it out on the
-// controls. Every handler is wired with ErrorBox::Connect, so an error ends that
+// the dice and the game in progress (TGame), which owns the cards and decides every
+// rule of a turn: the handlers hand it what the player did and carry its answers out on
+// the controls. Every handler is wired with ErrorBox::Connect, so an error ends that
 // handler only and the game goes on.
 class TfrmNuboMain : public QMainWindow {
     Q_OBJECT
@@ -58,12 +58,11 @@ public:
     void ShowRowLabels();
     void ClearActualColumn();
 
-    // Read-only view of the turn state, which no control shows as it stands (the roll
-    // phase and number, the selected row, whose turn it is, the cards): for assistive
-    // front ends and tests that follow the game without reaching into it. The controls
-    // themselves carry their names in the game as object names (btnRoll, sgScoreDisplay,
-    // Timer1, mpPlayer, Dice1 to Dice5, ...); findChild gets them.
-    const TTurnState &TurnState() const { return State; }
+    // The game in progress, to ask what no control shows as it stands (the roll phase
+    // and number, the selected row, whose turn it is, the cards). The controls carry
+    // their names as object names (btnRoll, sgScoreDisplay, Timer1, mpPlayer, Dice1 to
+    // Dice5, ...); findChild gets them.
+    const TGame &Game() const { return CurGame; }
 
 private:
     // The building of the window (MainFormBuild.cpp): controls, places, colours, menus,
@@ -82,6 +81,7 @@ private:
     void ShowBrowsedPlayer();
     void ShowRollCaption();
     void StartRollCycle();
+    DiceValues Faces() const;
 
     // Controls.
     QWidget *ClientArea;
@@ -110,7 +110,7 @@ private:
     // Game state. Dice[0] to Dice[4] are the dice 1 to 5, top to bottom.
     std::array<TDie *, 5> Dice{};
     // Everything else of the game in progress, the cards included.
-    TTurnState State;
+    TGame CurGame;
 };
 
 // The one main window, made first at start-up.

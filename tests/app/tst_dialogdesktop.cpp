@@ -366,7 +366,7 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
         QVERIFY(QTest::qWaitForWindowExposed(game.Win.get(), 10000));
         // Sound off: no cue files here.
         SET_UP(GameScene::NewGame(*game.Win, {QStringLiteral("Ann")}));
-        QVERIFY(game.Win->TurnState().GameActive);
+        QVERIFY(game.Win->Game().GameActive());
         for (const int row : GameFolder::kScoringRows) {
             GameScene::Roll(*game.Win);
             GameScene::SelectRow(*game.Win, row);
@@ -377,7 +377,7 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
                 hints = HintsOfModalBox([&game] { GameScene::PressEnter(*game.Win); });
             }
         }
-        QVERIFY(game.Win->TurnState().GameOver);
+        QVERIFY(game.Win->Game().GameOver());
         QCOMPARE(game.Errors, QStringList());
     }();
     game.TearDown();

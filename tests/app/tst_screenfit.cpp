@@ -103,7 +103,7 @@ void TPlacesChild::everyWindow() {
         }
         GameScene::Score(*Win, GameFolder::kScoringRows[i]);
     }
-    QVERIFY(Win->TurnState().GameOver);
+    QVERIFY(Win->Game().GameOver());
     QVERIFY(overSeen);
 }
 

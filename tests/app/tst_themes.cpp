@@ -147,7 +147,7 @@ void TContrastChild::everyWindow() {
     QTest::mouseClick(GameScene::Die(*Win, 2), Qt::LeftButton);
     QTest::mouseClick(GameScene::Arrow(*Win, Qt::DownArrow), Qt::LeftButton);
     GameScene::SelectRow(*Win, RowTable::kUpperSum);
-    QCOMPARE(Win->TurnState().CurPlayer, 1);
+    QCOMPARE(Win->Game().CurPlayer(), 1);
     QTest::qWait(20);
     Report(kMainWindow, *Win);
 
@@ -172,12 +172,12 @@ void TContrastChild::everyWindow() {
         }
     }
     bool overSeen = false;
-    while (!Win->TurnState().GameOver) {
-        const int player = Win->TurnState().CurPlayer;
+    while (!Win->Game().GameOver()) {
+        const int player = Win->Game().CurPlayer();
         QVERIFY(!free[player].empty());
         const int row = free[player].front();
         free[player].erase(free[player].begin());
-        if (!Win->TurnState().RolledThisTurn) {
+        if (!Win->Game().RolledThisTurn()) {
             GameScene::Roll(*Win);
         }
         if (player == 0 && free[player].size() == 6) {

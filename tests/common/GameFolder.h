@@ -11,6 +11,7 @@
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "RosterCase.h"
+#include "RowTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ inline const QStringList &kFaceFiles = DataFileNames::kFaces;
 inline const QStringList &kCueFiles = DataFileNames::kCues;
 
 // The thirteen scoring rows in the order a test fills a card.
-inline constexpr std::array<int, 13> kScoringRows = {1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15};
+using RowTable::kScoringRows;
 
 // The build's data folder, QUINTARO_DATA_DIR. Made absolute when the program starts,
 // before any case moves to a folder of its own, so a relative one works too.

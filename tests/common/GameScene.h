@@ -185,7 +185,7 @@ inline void NewGame(TfrmNuboMain &win, const TPick &pick) {
     QVERIFY(newGame);
     newGame->trigger();
     QVERIFY(*answered);
-    QCOMPARE(win.TurnState().CardCount(), pick.Names.size());
+    QCOMPARE(win.Game().CardCount(), pick.Names.size());
     Random::Seed(pick.Seed);
     if (QAction *soundOff =
             Action(win, QStringLiteral("miToggleSound"), QStringLiteral("Turn Off"));

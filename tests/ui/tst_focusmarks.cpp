@@ -127,7 +127,7 @@ void TestFocusMarks::mainWindowControl() {
     // Mid-game after a roll: the dice are on show and every control is enabled.
     GameScene::NewGame(*Win, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     GameScene::Roll(*Win);
-    QVERIFY(Win->TurnState().RolledThisTurn);
+    QVERIFY(Win->Game().RolledThisTurn());
 
     if (control == QLatin1String("grid")) {
         TStringGrid *grid = GameScene::Grid(*Win);

@@ -128,7 +128,7 @@ void TestKeyboard::StartGame(const QStringList &names) {
     pick.Names = names;
     pick.SoundOff = false; // off already
     GameScene::NewGame(*Win, pick);
-    QVERIFY(Win->TurnState().GameActive);
+    QVERIFY(Win->Game().GameActive());
     // The desktop gives the main window the keyboard again once the dialog is gone.
     Win->activateWindow();
     QVERIFY(BecomesActive(Win.get()));
@@ -247,7 +247,7 @@ void TestKeyboard::gridCellsReadable() {
     Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, RowTable::kChance);
     QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
     const QString chance =
-        QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore());
+        QString::number(Win->Game().Card(0).GetLine(RowTable::kChance).GetScore());
 
     QAccessibleInterface *grid =
         QAccessible::queryAccessibleInterface(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")));
@@ -330,7 +330,7 @@ void TestKeyboard::messageBoxesReadOut() {
                                                   "timeout", Qt::DirectConnection));
             }
         }
-        QVERIFY(Win->TurnState().GameOver);
+        QVERIFY(Win->Game().GameOver());
         QCOMPARE(name, QStringLiteral("Done"));
         QCOMPARE(description, QStringLiteral("Ok, game is over"));
     } else {
@@ -423,7 +423,7 @@ void TestKeyboard::keyboardOnlyGame() {
     Press(Qt::Key_F10);
     Press(Qt::Key_N);
     QVERIFY(picked);
-    QVERIFY(Win->TurnState().GameActive);
+    QVERIFY(Win->Game().GameActive());
     Random::Seed(9);
 
     // Tab order: the Roll button first, then the grid. The desktop hands the keyboard
@@ -462,7 +462,7 @@ void TestKeyboard::keyboardOnlyGame() {
         for (int r = 0; r < row; ++r) {
             Press(Qt::Key_Down);
         }
-        QCOMPARE(Win->TurnState().SelRow, row);
+        QCOMPARE(Win->Game().SelectedRow(), row);
         if (turn + 1 == kScoringRows.size()) {
             QTimer::singleShot(0, this, [&boxText] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -473,7 +473,7 @@ void TestKeyboard::keyboardOnlyGame() {
             });
         }
         Press(Qt::Key_Return);
-        QVERIFY(Win->TurnState().Card(0).GetLine(row).IsUsed());
+        QVERIFY(Win->Game().Card(0).GetLine(row).IsUsed());
         if (turn + 1 < kScoringRows.size()) {
             QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                               Qt::DirectConnection));
@@ -481,8 +481,8 @@ void TestKeyboard::keyboardOnlyGame() {
             QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         }
     }
-    QVERIFY(Win->TurnState().GameOver);
-    QVERIFY(Win->TurnState().Card(0).IsComplete());
+    QVERIFY(Win->Game().GameOver());
+    QVERIFY(Win->Game().Card(0).IsComplete());
     QCOMPARE(boxText, QStringLiteral("Done|Ok, game is over"));
     QCOMPARE(Errors, QStringList());
 }
@@ -542,11 +542,11 @@ void TestKeyboard::gridKeysChooseRows() {
     auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
     grid->setFocus();
     grid->SetCurrentCell(2, from);
-    QCOMPARE(Win->TurnState().SelRow, from);
+    QCOMPARE(Win->Game().SelectedRow(), from);
     Press(Qt::Key(key));
     QCOMPARE(grid->currentRow(), to);
     QCOMPARE(grid->currentColumn(), 2);
-    QCOMPARE(Win->TurnState().SelRow, to);
+    QCOMPARE(Win->Game().SelectedRow(), to);
 }
 
 void TestKeyboard::turnStartsOnTheRollButton_data() {
@@ -570,14 +570,14 @@ void TestKeyboard::turnStartsOnTheRollButton() {
     QCOMPARE(QApplication::focusWidget(), grid);
     if (newGame) {
         SET_UP(StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")}));
-        QCOMPARE(Win->TurnState().CurPlayer, 0);
+        QCOMPARE(Win->Game().CurPlayer(), 0);
     } else {
         Press(Qt::Key_Return);
-        QVERIFY(Win->TurnState().Card(0).GetLine(1).IsUsed());
+        QVERIFY(Win->Game().Card(0).GetLine(1).IsUsed());
         QCOMPARE(QApplication::focusWidget(), grid);
         QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                           Qt::DirectConnection));
-        QCOMPARE(Win->TurnState().CurPlayer, 1);
+        QCOMPARE(Win->Game().CurPlayer(), 1);
     }
     QCOMPARE(QApplication::focusWidget(), roll);
     QCOMPARE(roll->text(), QStringLiteral("Roll 1"));

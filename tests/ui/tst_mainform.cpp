@@ -183,7 +183,7 @@ void TestMainForm::ClickRoll() {
 
 void TestMainForm::SelectRow(int row) {
     GameScene::SelectRow(*Win, row);
-    QCOMPARE(Win->TurnState().SelRow, row);
+    QCOMPARE(Win->Game().SelectedRow(), row);
 }
 
 void TestMainForm::PressEnter(Qt::KeyboardModifiers modifiers) {
@@ -246,9 +246,9 @@ void TestMainForm::windowAtStart() {
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->interval(), 2000);
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
-    QVERIFY(!Win->TurnState().GameActive);
-    QCOMPARE(Win->TurnState().RollPhase, rpRoll);
-    QCOMPARE(Win->TurnState().RollNumber, 1);
+    QVERIFY(!Win->Game().GameActive());
+    QCOMPARE(Win->Game().RollPhase(), rpRoll);
+    QCOMPARE(Win->Game().RollNumber(), 1);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(1), 40);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->columnWidth(2), 50);
     QCOMPARE(Win->centralWidget()->palette().color(QPalette::Window), QColor(192, 220, 192));
@@ -261,7 +261,7 @@ void TestMainForm::windowAtStart() {
 
     // Nobody picked at the first New Game changes nothing.
     NewGame({});
-    QVERIFY(!Win->TurnState().GameActive);
+    QVERIFY(!Win->Game().GameActive());
     QVERIFY(!Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
     QVERIFY(!Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(!Named<QWidget>(QStringLiteral("sbRoll"))->isVisible());
@@ -397,8 +397,8 @@ void TestMainForm::onePlayerToGameOver() {
 
     for (std::size_t i = 0; i + 1 < kScoringRows.size(); ++i) {
         PlayTurn(kScoringRows[i]);
-        QCOMPARE(Win->TurnState().CurPlayer, 0);
-        QVERIFY(!Win->TurnState().GameOver);
+        QCOMPARE(Win->Game().CurPlayer(), 0);
+        QVERIFY(!Win->Game().GameOver());
     }
 
     // The thirteenth score completes the card and ends the game.
@@ -424,9 +424,9 @@ void TestMainForm::onePlayerToGameOver() {
     QVERIFY(busyAtRewrite);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
-    const std::int32_t total = Win->TurnState().Card(0).GetTotal();
+    const std::int32_t total = Win->Game().Card(0).GetTotal();
     QVERIFY(total > 0);
-    QVERIFY(Win->TurnState().Card(0).IsComplete());
+    QVERIFY(Win->Game().Card(0).IsComplete());
     QCOMPARE(Errors.size(), dingMissing ? 1 : 0);
     if (dingMissing) {
         QCOMPARE(Errors.front(), kNoScoreCue);
@@ -438,15 +438,15 @@ void TestMainForm::onePlayerToGameOver() {
     QCOMPARE(box.Buttons, 1);
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(total));
     QCOMPARE(Cell(2, RowTable::kTotal), QString::number(total));
-    QVERIFY(Win->TurnState().GameOver);
+    QVERIFY(Win->Game().GameOver());
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->TurnState().SelRow, 0);
+    QCOMPARE(Win->Game().SelectedRow(), 0);
 
     // Nothing more is scored and no turn follows.
     SelectRow(1);
     PressEnter();
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->TurnState().Card(0).GetTotal(), total);
+    QCOMPARE(Win->Game().Card(0).GetTotal(), total);
     QCOMPARE(box.Count, 1);
 }
 
@@ -454,7 +454,7 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     SET_UP(MakeWindow());
     NewGame({QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}, 3);
     SoundOff();
-    QCOMPARE(Win->TurnState().CardCount(), 3);
+    QCOMPARE(Win->Game().CardCount(), 3);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Ann"));
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtScoreRoll"))->text(), QStringLiteral("0"));
@@ -464,26 +464,25 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     const QStringList names = {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")};
     std::vector<int> order;
     for (int turn = 0; turn < 4; ++turn) {
-        const int player = Win->TurnState().CurPlayer;
+        const int player = Win->Game().CurPlayer();
         order.push_back(player);
         QCOMPARE(Cell(0, 0), names[player]);
         // Player 0 has used Chance by the fourth turn and takes Quintaro then.
         const int row = turn == 3 ? RowTable::kQuintaro : RowTable::kChance;
         std::vector<bool> usedBefore;
         for (int p = 0; p < 3; ++p) {
-            usedBefore.push_back(Win->TurnState().Card(p).GetLine(row).IsUsed());
+            usedBefore.push_back(Win->Game().Card(p).GetLine(row).IsUsed());
         }
         ClickRoll();
         SelectRow(row);
         PressEnter();
         // Only the player whose turn it is scored.
         for (int p = 0; p < 3; ++p) {
-            QCOMPARE(Win->TurnState().Card(p).GetLine(row).IsUsed() !=
+            QCOMPARE(Win->Game().Card(p).GetLine(row).IsUsed() !=
                          usedBefore[static_cast<std::size_t>(p)],
                      p == player);
         }
-        QCOMPARE(Cell(2, RowTable::kTotal),
-                 QString::number(Win->TurnState().Card(player).GetTotal()));
+        QCOMPARE(Cell(2, RowTable::kTotal), QString::number(Win->Game().Card(player).GetTotal()));
         EndPause();
         // The turn change blanks the boxes and shows the next player's column.
         QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
@@ -496,7 +495,7 @@ void TestMainForm::threePlayersTakeTurnsInListOrder() {
     QCOMPARE(order, std::vector<int>({0, 1, 2, 0}));
     QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));
     QCOMPARE(Cell(2, RowTable::kChance),
-             QString::number(Win->TurnState().Card(1).GetLine(15).GetScore()));
+             QString::number(Win->Game().Card(1).GetLine(15).GetScore()));
 }
 
 void TestMainForm::rollCaptionsOverATurn() {
@@ -513,8 +512,8 @@ void TestMainForm::rollCaptionsOverATurn() {
                                     QStringLiteral("Roll 2"), QStringLiteral("PickUp"),
                                     QStringLiteral("Roll 3"), QStringLiteral("Have To Score")}));
     QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
-    QCOMPARE(Win->TurnState().RollPhase, rpScore);
-    QCOMPARE(Win->TurnState().RollNumber, 1);
+    QCOMPARE(Win->Game().RollPhase(), rpScore);
+    QCOMPARE(Win->Game().RollNumber(), 1);
     // The third roll's dice stay on show until the turn changes.
     for (int i = 1; i <= 5; ++i) {
         QVERIFY(Die(i)->IsRolled());
@@ -588,8 +587,8 @@ void TestMainForm::pickUpWithEveryDieSavedDoesNothing() {
     }
     ClickRoll();
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("PickUp"));
-    QCOMPARE(Win->TurnState().RollPhase, rpPickUp);
-    QCOMPARE(Win->TurnState().RollNumber, 2);
+    QCOMPARE(Win->Game().RollPhase(), rpPickUp);
+    QCOMPARE(Win->Game().RollNumber(), 2);
     QTest::mouseClick(Die(3), Qt::LeftButton);
     ClickRoll();
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
@@ -615,9 +614,9 @@ void TestMainForm::enterScoresWhateverTheModifiers() {
     SelectRow(RowTable::kChance);
     GameScene::PressEnter(*Win, static_cast<Qt::KeyboardModifiers>(modifiers),
                           static_cast<Qt::Key>(key));
-    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
+    QVERIFY(Win->Game().Card(0).GetLine(RowTable::kChance).IsUsed());
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->TurnState().SelRow, 0);
+    QCOMPARE(Win->Game().SelectedRow(), 0);
 }
 
 // ---- Scoring refused ------------------------------------------------------------
@@ -661,22 +660,22 @@ void TestMainForm::scoringRefused() {
         ClickRoll();
         key = Qt::Key_Space;
     }
-    const std::int32_t total = Win->TurnState().Card(player).GetTotal();
+    const std::int32_t total = Win->Game().Card(player).GetTotal();
     const bool pauseBefore = Named<QTimer>(QStringLiteral("Timer1"))->isActive();
-    const bool rowUsedBefore = Win->TurnState().Card(player).GetLine(row).IsUsed();
+    const bool rowUsedBefore = Win->Game().Card(player).GetLine(row).IsUsed();
 
     SelectRow(row);
     GameScene::PressEnter(*Win, Qt::NoModifier, static_cast<Qt::Key>(key));
-    QCOMPARE(Win->TurnState().Card(player).GetTotal(), total);
-    QCOMPARE(Win->TurnState().Card(player).GetLine(row).IsUsed(), rowUsedBefore);
+    QCOMPARE(Win->Game().Card(player).GetTotal(), total);
+    QCOMPARE(Win->Game().Card(player).GetLine(row).IsUsed(), rowUsedBefore);
     QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), pauseBefore);
-    QCOMPARE(Win->TurnState().SelRow, row);
+    QCOMPARE(Win->Game().SelectedRow(), row);
     QCOMPARE(Errors, QStringList());
 
     // The pause still hands the turn on exactly once.
     if (pauseBefore) {
         EndPause();
-        QCOMPARE(Win->TurnState().CurPlayer, 1);
+        QCOMPARE(Win->Game().CurPlayer(), 1);
         QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     }
 }
@@ -697,8 +696,8 @@ void TestMainForm::newGameDuringThePause() {
     bool checked = false;
     QTimer::singleShot(0, this, [this, &checked] {
         QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-        QVERIFY(!Win->TurnState().GameActive);
-        QCOMPARE(Win->TurnState().CardCount(), 0);
+        QVERIFY(!Win->Game().GameActive());
+        QCOMPARE(Win->Game().CardCount(), 0);
         QVERIFY(SelectedPlayers.empty());
         QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
         QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
@@ -715,20 +714,20 @@ void TestMainForm::newGameDuringThePause() {
 
     // The new game starts with its first player, in list order, and no tick is due.
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->TurnState().CardCount(), 3);
-    QCOMPARE(Win->TurnState().CurPlayer, 0);
-    QCOMPARE(Win->TurnState().Card(0).GetPlayerName(), std::string("Ann"));
-    QCOMPARE(Win->TurnState().Card(1).GetPlayerName(), std::string("Cy"));
-    QCOMPARE(Win->TurnState().Card(0).GetTotal(), 0);
+    QCOMPARE(Win->Game().CardCount(), 3);
+    QCOMPARE(Win->Game().CurPlayer(), 0);
+    QCOMPARE(Win->Game().Card(0).GetPlayerName(), std::string("Ann"));
+    QCOMPARE(Win->Game().Card(1).GetPlayerName(), std::string("Cy"));
+    QCOMPARE(Win->Game().Card(0).GetTotal(), 0);
     QCOMPARE(Cell(0, 0), QStringLiteral("Ann"));
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
-    QCOMPARE(Win->TurnState().SelRow, 0);
+    QCOMPARE(Win->Game().SelectedRow(), 0);
     // Enter before any selection scores nothing.
     ClickRoll();
     PressEnter();
     QVERIFY(!Named<QTimer>(QStringLiteral("Timer1"))->isActive());
-    QCOMPARE(Win->TurnState().Card(0).GetTotal(), 0);
+    QCOMPARE(Win->Game().Card(0).GetTotal(), 0);
 }
 
 void TestMainForm::newGameWithNobodyPickedTearsDown() {
@@ -741,8 +740,8 @@ void TestMainForm::newGameWithNobodyPickedTearsDown() {
     NewGame({});
 
     // Torn down: everything still on show, nothing of the old game left.
-    QVERIFY(!Win->TurnState().GameActive);
-    QCOMPARE(Win->TurnState().CardCount(), 0);
+    QVERIFY(!Win->Game().GameActive());
+    QCOMPARE(Win->Game().CardCount(), 0);
     QVERIFY(Named<QWidget>(QStringLiteral("pnlDicePanel"))->isVisible());
     QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isVisible());
     QVERIFY(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->isEnabled());
@@ -774,8 +773,8 @@ void TestMainForm::newGameWithNobodyPickedTearsDown() {
 
     // The next New Game sets up without a second teardown.
     NewGame({QStringLiteral("Bob")});
-    QVERIFY(Win->TurnState().GameActive);
-    QCOMPARE(Win->TurnState().CardCount(), 1);
+    QVERIFY(Win->Game().GameActive());
+    QCOMPARE(Win->Game().CardCount(), 1);
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QStringLiteral("Bob"));
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QVERIFY(Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
@@ -797,7 +796,7 @@ void TestMainForm::browserStepsWithoutWrapping() {
     step(Named<QToolButton>(QStringLiteral("sbRollDown")));
     QCOMPARE(shown, QStringList({QStringLiteral("Ann=0"), QStringLiteral("Bob=0"),
                                  QStringLiteral("Cy=0"), QStringLiteral("Cy=0")}));
-    QCOMPARE(Win->TurnState().ViewPlayer, 2);
+    QCOMPARE(Win->Game().ViewPlayer(), 2);
 
     // The boxes keep the total of the click; the turn change blanks them; the next
     // click starts from the player shown last.
@@ -811,8 +810,8 @@ void TestMainForm::browserStepsWithoutWrapping() {
     QCOMPARE(Named<QLineEdit>(QStringLiteral("edtNameRoll"))->text(), QString());
     step(Named<QToolButton>(QStringLiteral("sbRollUp")));
     QCOMPARE(shown.back(),
-             QStringLiteral("Ann=") + QString::number(Win->TurnState().Card(0).GetTotal()));
-    QVERIFY(Win->TurnState().Card(0).GetTotal() > 0);
+             QStringLiteral("Ann=") + QString::number(Win->Game().Card(0).GetTotal()));
+    QVERIFY(Win->Game().Card(0).GetTotal() > 0);
 }
 
 // ---- Cues that cannot be played -------------------------------------------------
@@ -856,8 +855,8 @@ void TestMainForm::rollCueMissingStopsTheRoll() {
     QCOMPARE(Errors.size(), 1);
     QCOMPARE(Errors.front(), kNoRollCue);
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
-    QCOMPARE(Win->TurnState().RollPhase, rpRoll);
-    QCOMPARE(Win->TurnState().RollNumber, 1);
+    QCOMPARE(Win->Game().RollPhase(), rpRoll);
+    QCOMPARE(Win->Game().RollNumber(), 1);
     for (int i = 1; i <= 5; ++i) {
         QVERIFY(Die(i)->IsHidden());
     }
@@ -885,14 +884,14 @@ void TestMainForm::scoreCueMissingTurnGoesOn() {
     PressEnter();
     QCOMPARE(Errors.size(), 1);
     QCOMPARE(Errors.front(), kNoScoreCue);
-    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kChance).IsUsed());
+    QVERIFY(Win->Game().Card(0).GetLine(RowTable::kChance).IsUsed());
     QCOMPARE(Cell(2, RowTable::kChance),
-             QString::number(Win->TurnState().Card(0).GetLine(RowTable::kChance).GetScore()));
-    QCOMPARE(Win->TurnState().SelRow, 0);
+             QString::number(Win->Game().Card(0).GetLine(RowTable::kChance).GetScore()));
+    QCOMPARE(Win->Game().SelectedRow(), 0);
     QCOMPARE(Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->currentRow(), 0);
     QVERIFY(Named<QTimer>(QStringLiteral("Timer1"))->isActive());
     EndPause();
-    QCOMPARE(Win->TurnState().CurPlayer, 1);
+    QCOMPARE(Win->Game().CurPlayer(), 1);
 }
 
 // ---- Dialogs and Exit -----------------------------------------------------------

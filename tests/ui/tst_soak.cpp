@@ -453,10 +453,10 @@ void TSoakRun::PlayTurn(const TAction &a) {
         QTest::mouseClick(Named<QPushButton>(QStringLiteral("btnRoll")), Qt::LeftButton);
         Check(QStringLiteral("PlayTurn roll"));
     }
-    if (!Win->TurnState().GameActive || Win->TurnState().CardCount() == 0) {
+    if (!Win->Game().GameActive() || Win->Game().CardCount() == 0) {
         return;
     }
-    const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
+    const TScoreCard &card = Win->Game().Card(Win->Game().CurPlayer());
     for (std::size_t k = 0; k < kScoringRows.size(); ++k) {
         const int row = kScoringRows[(static_cast<std::size_t>(a.B) + k) % kScoringRows.size()];
         if (!card.GetLine(row).IsUsed()) {
@@ -477,7 +477,7 @@ void TSoakRun::Do(const TAction &a) {
     Errors.clear();
     SoundOnBefore = Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn();
     const bool pauseBefore = Named<QTimer>(QStringLiteral("Timer1"))->isActive();
-    const bool overBefore = Win->TurnState().GameOver;
+    const bool overBefore = Win->Game().GameOver();
     switch (a.Kind) {
     case TKind::Roll:
         if (Named<QPushButton>(QStringLiteral("btnRoll"))->isVisible()) {
@@ -550,7 +550,7 @@ void TSoakRun::Do(const TAction &a) {
         break;
     }
     Check(Describe(a));
-    if (a.Kind == TKind::NewGame && Win->TurnState().GameActive) {
+    if (a.Kind == TKind::NewGame && Win->Game().GameActive()) {
         ++Stats_.Games;
     }
 }
@@ -643,7 +643,7 @@ void TSoakRun::DoDialogOp() {
 
 // While the player dialog is open the old game is gone, and so is its pause.
 void TSoakRun::CheckWhileDialogOpen() {
-    if (Win->TurnState().GameActive || Win->TurnState().CardCount() != 0) {
+    if (Win->Game().GameActive() || Win->Game().CardCount() != 0) {
         Fail(QStringLiteral("a game is still set up while the player dialog is open"));
     }
     if (Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
@@ -660,17 +660,17 @@ void TSoakRun::CheckWhileDialogOpen() {
 void TSoakRun::Snapshot() {
     CardsSeen.clear();
     NamesSeen.clear();
-    for (int i = 0; i < Win->TurnState().CardCount(); ++i) {
+    for (int i = 0; i < Win->Game().CardCount(); ++i) {
         TCardSeen seen;
         for (int r = 1; r <= RowTable::kRowCount; ++r) {
-            const TLines &line = Win->TurnState().Card(i).GetLine(r);
+            const TLines &line = Win->Game().Card(i).GetLine(r);
             seen[static_cast<std::size_t>(r)] = {line.GetScore(), line.IsUsed()};
         }
         CardsSeen.push_back(seen);
-        NamesSeen.push_back(Win->TurnState().Card(i).GetPlayerName());
+        NamesSeen.push_back(Win->Game().Card(i).GetPlayerName());
     }
-    CurPlayerSeen = Win->TurnState().CurPlayer;
-    GameOverSeen = Win->TurnState().GameOver;
+    CurPlayerSeen = Win->Game().CurPlayer();
+    GameOverSeen = Win->Game().GameOver();
     for (int i = 1; i <= 5; ++i) {
         DiceSeen[static_cast<std::size_t>(i - 1)] = Die(i)->GetState();
     }
@@ -694,7 +694,7 @@ void TSoakRun::Check(const QString &where) {
     Errors.clear();
 
     // A new game (or none) starts the harness's record afresh.
-    const bool newGame = Win->TurnState().CardCount() != static_cast<int>(CardsSeen.size()) ||
+    const bool newGame = Win->Game().CardCount() != static_cast<int>(CardsSeen.size()) ||
                          where.startsWith(QStringLiteral("NewGame"));
     const bool turnChanged = TurnTicks > 0;
     TurnTicks = 0;
@@ -730,16 +730,16 @@ void TSoakRun::Check(const QString &where) {
 
     // The Roll button shows the phase.
     const QPushButton *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
-    const std::int32_t rollNumber = Win->TurnState().RollNumber;
+    const std::int32_t rollNumber = Win->Game().RollNumber();
     if (rollNumber < 1 || rollNumber > 3) {
         fail(QStringLiteral("RollNumber is %1").arg(rollNumber));
     }
     QString caption;
     bool enabled = true;
-    switch (Win->TurnState().RollPhase) {
+    switch (Win->Game().RollPhase()) {
     case rpRoll:
         caption = QStringLiteral("Roll %1").arg(rollNumber);
-        if (Win->TurnState().GameActive && !anyHidden) {
+        if (Win->Game().GameActive() && !anyHidden) {
             fail(QStringLiteral("phase Roll with no die hidden"));
         }
         break;
@@ -754,14 +754,14 @@ void TSoakRun::Check(const QString &where) {
         enabled = false;
         break;
     }
-    if (!Win->TurnState().GameActive) {
+    if (!Win->Game().GameActive()) {
         // No game yet, or torn down: Roll (or Roll 1) and disabled, dice hidden.
         enabled = false;
-        if (Win->TurnState().CardCount() == 0 && roll->text() == QLatin1String("Roll")) {
+        if (Win->Game().CardCount() == 0 && roll->text() == QLatin1String("Roll")) {
             caption = QStringLiteral("Roll");
         }
         if (anyOnShow || Named<QTimer>(QStringLiteral("Timer1"))->isActive() ||
-            Win->TurnState().RollPhase != rpRoll) {
+            Win->Game().RollPhase() != rpRoll) {
             fail(QStringLiteral("no game, yet dice on show, a pause or a phase"));
         }
     }
@@ -769,23 +769,22 @@ void TSoakRun::Check(const QString &where) {
         fail(QStringLiteral("Roll button reads \"%1\" (enabled %2) in phase %3, roll %4")
                  .arg(roll->text())
                  .arg(roll->isEnabled())
-                 .arg(int(Win->TurnState().RollPhase))
+                 .arg(int(Win->Game().RollPhase()))
                  .arg(rollNumber));
     }
 
     // The cards.
-    const int count = Win->TurnState().CardCount();
-    if (Win->TurnState().GameActive != (count > 0)) {
-        fail(QStringLiteral("GameActive %1 with %2 cards")
-                 .arg(Win->TurnState().GameActive)
-                 .arg(count));
+    const int count = Win->Game().CardCount();
+    if (Win->Game().GameActive() != (count > 0)) {
+        fail(
+            QStringLiteral("GameActive %1 with %2 cards").arg(Win->Game().GameActive()).arg(count));
     }
-    if (count > 0 && (Win->TurnState().CurPlayer < 0 || Win->TurnState().CurPlayer >= count)) {
-        fail(QStringLiteral("CurPlayer %1 of %2").arg(Win->TurnState().CurPlayer).arg(count));
+    if (count > 0 && (Win->Game().CurPlayer() < 0 || Win->Game().CurPlayer() >= count)) {
+        fail(QStringLiteral("CurPlayer %1 of %2").arg(Win->Game().CurPlayer()).arg(count));
     }
     int newScores = 0;
     for (int i = 0; i < count; ++i) {
-        const TScoreCard &card = Win->TurnState().Card(i);
+        const TScoreCard &card = Win->Game().Card(i);
         std::int32_t upper = 0;
         std::int32_t lower = 0;
         for (int r = 1; r <= RowTable::kRowCount; ++r) {
@@ -860,7 +859,7 @@ void TSoakRun::Check(const QString &where) {
 
     // The grid shows the current player's card.
     if (count > 0) {
-        const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
+        const TScoreCard &card = Win->Game().Card(Win->Game().CurPlayer());
         const TStringGrid *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
         const QString name = NameText::Shown(card.GetPlayerName());
         if (Models::CellText(*grid, 0, 0) != name) {
@@ -886,20 +885,20 @@ void TSoakRun::Check(const QString &where) {
 
     // Game over: once the last player's card is complete, and only then.
     if (count > 0) {
-        const bool lastComplete = Win->TurnState().Card(count - 1).IsComplete();
-        if (Win->TurnState().GameOver != lastComplete) {
+        const bool lastComplete = Win->Game().Card(count - 1).IsComplete();
+        if (Win->Game().GameOver() != lastComplete) {
             fail(QStringLiteral("game over %1 with the last card complete %2")
-                     .arg(Win->TurnState().GameOver)
+                     .arg(Win->Game().GameOver())
                      .arg(lastComplete));
         }
     }
-    const bool justOver = Win->TurnState().GameOver && (!GameOverSeen || newGame);
+    const bool justOver = Win->Game().GameOver() && (!GameOverSeen || newGame);
     const QString overBox = QStringLiteral("Done|Ok, game is over");
     if (Boxes != (justOver ? QStringList{overBox} : QStringList{})) {
         fail(QStringLiteral("message boxes seen: ") + Boxes.join(QStringLiteral("; ")));
     }
     Boxes.clear();
-    if (Win->TurnState().GameOver && Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
+    if (Win->Game().GameOver() && Named<QTimer>(QStringLiteral("Timer1"))->isActive()) {
         fail(QStringLiteral("a pause runs after the game is over"));
     }
     if (justOver) {
@@ -945,9 +944,9 @@ void TSoakRun::Check(const QString &where) {
             std::vector<TRecordSeen> expected = RecordsSeen;
             for (auto &[recName, high] : expected) {
                 for (int i = 0; i < count; ++i) {
-                    if (Win->TurnState().Card(i).GetPlayerName() == recName &&
-                        Win->TurnState().Card(i).GetTotal() > high) {
-                        high = Win->TurnState().Card(i).GetTotal();
+                    if (Win->Game().Card(i).GetPlayerName() == recName &&
+                        Win->Game().Card(i).GetTotal() > high) {
+                        high = Win->Game().Card(i).GetTotal();
                         break;
                     }
                 }
