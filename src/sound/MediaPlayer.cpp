@@ -48,7 +48,6 @@ void TMediaPlayer::Open() {
         Impl->Wave = known.value();
         return;
     }
-    const QFileInfo info(FileName);
     auto wave = std::make_shared<const TWave>(ReadWave(FileName));
     // Loading the module talks to no sound server yet; that waits for Play.
     Impl->Module = &LoadAudioModule(FileName);

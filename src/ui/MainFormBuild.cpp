@@ -221,8 +221,11 @@ void TfrmNuboMain::OpenMenuBar() {
     }
     menuBar()->setActiveAction(menus.front());
     // Opened from the keyboard, the menu starts on its first item, so Enter works.
-    if (QMenu *menu = menus.front()->menu(); menu && !menu->actions().isEmpty()) {
-        menu->setActiveAction(menu->actions().front());
+    if (QMenu *menu = menus.front()->menu()) {
+        const QList<QAction *> items = menu->actions();
+        if (!items.isEmpty()) {
+            menu->setActiveAction(items.front());
+        }
     }
 }
 
