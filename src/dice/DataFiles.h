@@ -16,7 +16,8 @@ void SetShippedFolders(const QStringList &folders);
 
 // The file to open for `name` ("face1.bmp", "dice.wav"): `name` itself when the current
 // folder holds it, else the path of the first shipped one. When neither has it, `name`
-// itself, so that opening it fails as it always did.
+// itself, so that opening it fails in the current folder and the error names the file
+// as the player knows it.
 QString Path(const QString &name);
 
 // The folder of the running program's executable; without /proc, that of argv0 when it is a
