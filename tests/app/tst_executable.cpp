@@ -45,6 +45,8 @@ private Q_SLOTS:
     void installedLauncherPlaysInUserDataFolder();
     void launcherClearsOldCopiesAndKeepsThePlayersOwn_data();
     void launcherClearsOldCopiesAndKeepsThePlayersOwn();
+    void dataFolderThatIsTheInstallationKeepsItsFiles_data();
+    void dataFolderThatIsTheInstallationKeepsItsFiles();
     void installedFaceMissingShowsRuntimeError();
     void launcherShowsWhyTheDataFolderFails_data();
     void launcherShowsWhyTheDataFolderFails();
@@ -393,6 +395,93 @@ void TestExecutable::launcherClearsOldCopiesAndKeepsThePlayersOwn() {
         QVERIFY(face.open(QIODevice::ReadOnly));
         QCOMPARE(face.readAll(), own);
     }
+}
+
+// How the player's data folder is the installation's own data folder.
+enum class TSameData { Prefix, Link, BindMount };
+Q_DECLARE_METATYPE(TSameData)
+
+void TestExecutable::dataFolderThatIsTheInstallationKeepsItsFiles_data() {
+    QTest::addColumn<TSameData>("same");
+    // Installed as the README tells, `cmake --install ... --prefix ~/.local`: the data
+    // folder ~/.local/share/quintaro is where the pictures and sounds are installed.
+    QTest::newRow("installed into ~/.local") << TSameData::Prefix;
+    QTest::newRow("data folder a link to the installed one") << TSameData::Link;
+    QTest::newRow("installed folder mounted on the data folder") << TSameData::BindMount;
+}
+
+void TestExecutable::dataFolderThatIsTheInstallationKeepsItsFiles() {
+    QFETCH(TSameData, same);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString prefix =
+        same == TSameData::Prefix ? home + QStringLiteral("/.local") : scratch.filePath("prefix");
+    QVERIFY(InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR), prefix,
+                         kWaitMs));
+    const QString installed = prefix + QStringLiteral("/share/quintaro");
+    const QStringList shipped =
+        QDir(installed).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.wav")}, QDir::Files);
+    QCOMPARE(shipped.size(), 14);
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    QString folder = home + QStringLiteral("/.local/share/quintaro");
+    QString program = prefix + QStringLiteral("/bin/quintaro");
+    QStringList args;
+    if (same == TSameData::Prefix) {
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    } else {
+        const QString dataHome = scratch.filePath(QStringLiteral("xdg"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        folder = dataHome + QStringLiteral("/quintaro");
+        QVERIFY(QDir().mkpath(dataHome));
+    }
+    if (same == TSameData::Link) {
+        QVERIFY(QFile::link(installed, folder));
+    } else if (same == TSameData::BindMount) {
+        // In a mount namespace of each start's own, which ends with the game.
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            QSKIP("unshare is not installed (Debian package util-linux)");
+        }
+        QVERIFY(QDir().mkpath(folder));
+        args = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                           QStringLiteral("private")};
+        if (::geteuid() != 0) {
+            args.prepend(QStringLiteral("--map-root-user"));
+        }
+        QProcess probe;
+        probe.start(unshare, args + QStringList{QStringLiteral("mount"), QStringLiteral("--bind"),
+                                                installed, folder});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0) {
+            QSKIP("no private mount namespace here (unshare --mount failed): the bind mount is "
+                  "not tried");
+        }
+        args << QStringLiteral("sh") << QStringLiteral("-c")
+             << QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\"") << QStringLiteral("sh")
+             << installed << folder << program;
+        program = unshare;
+    }
+
+    // Every start finds the installed pictures and sounds where they were installed.
+    for (int start = 1; start <= 2; ++start) {
+        QProcess game;
+        Start(game, program, scratch.path(), env, args);
+        const auto window =
+            WaitForWindow(QStringLiteral("Quintaro"), game, QStringLiteral("Error"));
+        QVERIFY2(window, qPrintable(QStringLiteral("start %1").arg(start)));
+        CloseAndExpect(*window, game, 0);
+        for (const QString &f : shipped) {
+            QFile mine(installed + '/' + f);
+            QFile built(QStringLiteral(QUINTARO_BIN_DIR "/") + f);
+            QVERIFY2(mine.open(QIODevice::ReadOnly),
+                     qPrintable(QStringLiteral("start %1: %2 is gone").arg(start).arg(f)));
+            QVERIFY(built.open(QIODevice::ReadOnly));
+            QVERIFY2(mine.readAll() == built.readAll(), qPrintable(f));
+        }
+    }
+    QVERIFY(QFileInfo::exists(installed + QStringLiteral("/PlayRec.inf")));
 }
 
 // A face missing from the installation, and not in the data folder either.

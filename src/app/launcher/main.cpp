@@ -108,8 +108,12 @@ int main(int argc, char **argv) {
     if (!folder || !DataFolder::Prepare(*folder, failure)) {
         return Fail(failure);
     }
-    // The copies an earlier version made would hide the installed files from the game.
-    DataFolder::RemoveOldCopies(*folder, DataFolder::ShippedBefore);
+    // The copies an earlier version made would hide the installed files from the game,
+    // which reads them from its own folder and from the installation's data folder.
+    const std::vector<std::string> installed = {
+        std::filesystem::path(game).parent_path().string(),
+        (here / QUINTARO_LAUNCHER_TO_DATA).lexically_normal().string()};
+    DataFolder::RemoveOldCopies(*folder, installed, DataFolder::ShippedBefore);
     if (::chdir(folder->c_str()) != 0) {
         return Fail({*folder, std::strerror(errno)});
     }
