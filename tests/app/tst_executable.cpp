@@ -627,6 +627,42 @@ void TestExecutable::commandLine_data() {
     QTest::newRow("a face missing and no display")
         << TProgram::BareGame << QStringList{} << "" << 217 << nothing
         << QStringLiteral("^Runtime error 217 at [0-9A-F]{8}\\n$");
+
+    // Anything else is refused with the usage line and the exit code 2, before a window
+    // or a folder is made, also where a display is at hand.
+    const auto refused = [](const char *what, const char *arg) {
+        return QStringLiteral("^quintaro: %1 '%2'\\nUsage: quintaro \\[--help \\| --version\\]\\n"
+                              "Try 'quintaro --help' for more\\.\\n$")
+            .arg(QLatin1String(what), QRegularExpression::escape(QLatin1String(arg)));
+    };
+    for (const TProgram program : {TProgram::Game, TProgram::Launcher}) {
+        const char *name = program == TProgram::Game ? "game" : "launcher";
+        QTest::addRow("%s --bogus", name) << program << QStringList{"--bogus"} << "private" << 2
+                                          << nothing << refused("unknown option", "--bogus");
+        QTest::addRow("%s -v", name) << program << QStringList{"-v"} << "private" << 2 << nothing
+                                     << refused("unknown option", "-v");
+        QTest::addRow("%s foo", name) << program << QStringList{"foo"} << "private" << 2 << nothing
+                                      << refused("unexpected argument", "foo");
+        QTest::addRow("%s --help with an unknown option", name)
+            << program << QStringList{"--help", "--bogus"} << "" << 2 << nothing
+            << refused("unknown option", "--bogus");
+        QTest::addRow("%s --version=1", name)
+            << program << QStringList{"--version=1"} << "" << 2 << nothing
+            << refused("unknown option", "--version=1");
+        QTest::addRow("%s -- --help", name) << program << QStringList{"--", "--help"} << "" << 2
+                                            << nothing << refused("unexpected argument", "--help");
+    }
+    // The toolkit's own options are not taken either.
+    QTest::newRow("game -platform offscreen")
+        << TProgram::Game << QStringList{"-platform", "offscreen"} << "private" << 2 << nothing
+        << refused("unknown option", "-platform");
+    // A control byte is not sent to the terminal.
+    QTest::newRow("game with an escape in its argument")
+        << TProgram::Game << QStringList{"\x1b[2J"} << "" << 2 << nothing
+        << refused("unexpected argument", "?[2J");
+    // A lone "--" ends the options: the start goes on, here to the missing display.
+    QTest::newRow("game --") << TProgram::Game << QStringList{"--"} << "" << 1 << nothing
+                             << noDisplay;
 }
 
 void TestExecutable::commandLine() {
@@ -651,7 +687,9 @@ void TestExecutable::commandLine() {
     QProcessEnvironment env = GameEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
-    if (!display.isEmpty()) {
+    if (display == QLatin1String("private")) {
+        env.insert(QStringLiteral("DISPLAY"), Server->Display());
+    } else if (!display.isEmpty()) {
         env.insert(QStringLiteral("DISPLAY"), display);
     }
     env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
@@ -674,7 +712,8 @@ void TestExecutable::commandLine() {
                  .hasMatch(),
              qPrintable(said));
     QVERIFY2(QRegularExpression(err).match(complained).hasMatch(), qPrintable(complained));
-    // No roster was made, here or in a data folder.
+    // No window came up, and no roster was made, here or in a data folder.
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(0));
     QCOMPARE(FilesIn(folder), QStringList());
     if (!args.isEmpty()) {
         QVERIFY(!QFileInfo::exists(scratch.filePath(QStringLiteral("home/.local/share/quintaro"))));

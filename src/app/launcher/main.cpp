@@ -95,6 +95,9 @@ int Fail(const DataFolder::TFailure &failure) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (CommandLine::Refused(argc, argv)) {
+        return CommandLine::MisuseExitCode;
+    }
     if (CommandLine::Answered(argc, argv, kUsage, QUINTARO_VERSION)) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
