@@ -73,5 +73,8 @@ foreach(page changelog quintaro.6)
     list(APPEND compressed "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz")
 endforeach()
 add_custom_target(quintaro_package_docs ALL DEPENDS ${compressed})
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# A package whose version carries a revision of its own keeps the change log under the
+# name Debian gives the log of its packaging.
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+        RENAME changelog.Debian.gz)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
