@@ -461,6 +461,10 @@ void TestPackage::aCheckoutElsewhereAndLaterBuildsTheSameBytes() {
         QSKIP("this build folder lies outside its checkout, where a second one cannot be "
               "placed alike");
     }
+    if (QByteArray(QUINTARO_CXX_FLAGS).contains("-fsanitize")) {
+        QSKIP("a sanitized build quotes each source file's path as given in its checks, which "
+              "no prefix map reaches; such a build is never packed");
+    }
     const QString checkout = Scratch.filePath(QStringLiteral("elsewhere/and/later/quintaro"));
     const QDateTime checkedOut(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
     for (const char *entry :
