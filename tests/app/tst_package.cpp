@@ -457,9 +457,9 @@ void TestPackage::aCheckoutElsewhereAndLaterBuildsTheSameBytes() {
     // its resources, would differ.
     const QString source = QStringLiteral(QUINTARO_SOURCE_DIR);
     const QString relativeBuild = QDir(source).relativeFilePath(QStringLiteral(QUINTARO_BUILD_DIR));
-    if (relativeBuild.startsWith(QLatin1String(".."))) {
-        QSKIP("this build folder lies outside its checkout, where a second one cannot be "
-              "placed alike");
+    if (relativeBuild.startsWith(QLatin1String("..")) || relativeBuild == QLatin1String(".")) {
+        QSKIP("this build folder is not a folder inside its checkout, where a second one could "
+              "be placed alike");
     }
     if (QByteArray(QUINTARO_CXX_FLAGS).contains("-fsanitize")) {
         QSKIP("a sanitized build quotes each source file's path as given in its checks, which "
@@ -467,13 +467,18 @@ void TestPackage::aCheckoutElsewhereAndLaterBuildsTheSameBytes() {
     }
     const QString checkout = Scratch.filePath(QStringLiteral("elsewhere/and/later/quintaro"));
     const QDateTime checkedOut(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
-    for (const char *entry :
-         {"CMakeLists.txt", "CHANGELOG.md", "LICENSE", "cmake", "data", "packaging", "src"}) {
-        const QString from = source + '/' + QLatin1String(entry);
+    // Everything but the repository's history and the build folders.
+    QStringList entries =
+        QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeAll(QStringLiteral(".git"));
+    entries.removeAll(relativeBuild.section(QLatin1Char('/'), 0, 0));
+    QVERIFY(entries.contains(QStringLiteral("CMakeLists.txt")));
+    for (const QString &entry : entries) {
+        const QString from = source + '/' + entry;
         const QStringList files =
             QFileInfo(from).isDir() ? FilesUnder(from) : QStringList{QString()};
         for (const QString &f : files) {
-            const QString to = checkout + '/' + QLatin1String(entry) + (f.isEmpty() ? "" : "/" + f);
+            const QString to = checkout + '/' + entry + (f.isEmpty() ? QString() : '/' + f);
             QVERIFY(QDir().mkpath(QFileInfo(to).path()));
             QVERIFY2(QFile::copy(f.isEmpty() ? from : from + '/' + f, to), qPrintable(to));
             QFile copied(to);
