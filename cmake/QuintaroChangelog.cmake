@@ -1,13 +1,20 @@
 # The change log in the repository's CHANGELOG.md, turned into the Debian change log and
 # the AppStream releases. The file's form, newest entry first:
 #
-#   ## 2.0.0.0 (2026-12-20)
+#   ## 2.0.0.0-2 (2027-01-03)
 #
 #   - One change, which may go on
 #     over lines indented by two blanks.
 #   - Another change.
 #
-# Lines before the first entry are an introduction and are skipped.
+#   ## 2.0.0.0 (2026-12-20)
+#
+#   - The first release.
+#
+# A version is the program's own, and after a dash the package's revision when a
+# release changes what is installed but not the program's version; none counts as 0, as
+# in Debian's order. Each entry is newer than the one below it. Lines before the first
+# entry are an introduction and are skipped.
 #
 # quintaro_read_changelog(FILE <path> PACKAGE <name> MAINTAINER "<name> <address>")
 # sets in the caller's scope:
@@ -17,6 +24,27 @@
 #   QUINTARO_CHANGELOG_VERSION   the newest entry's version
 #   QUINTARO_CHANGELOG_DATE      the newest entry's day, YYYY-MM-DD
 #   QUINTARO_CHANGELOG_EPOCH     noon (UTC) of the newest entry's day, in seconds since 1970
+
+# Whether the change log version `newer` comes after `older`: the program's versions
+# compared part by part, then the revisions as numbers.
+function(_quintaro_version_after out newer older)
+    foreach(which newer older)
+        if(${which} MATCHES "^([^-]+)-([0-9]+)$")
+            set(${which}_upstream "${CMAKE_MATCH_1}")
+            set(${which}_revision "${CMAKE_MATCH_2}")
+        else()
+            set(${which}_upstream "${${which}}")
+            set(${which}_revision 0)
+        endif()
+    endforeach()
+    if(newer_upstream VERSION_GREATER older_upstream)
+        set(${out} TRUE PARENT_SCOPE)
+    elseif(newer_upstream VERSION_EQUAL older_upstream AND newer_revision GREATER older_revision)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
 
 # Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
 function(_quintaro_days_since_1970 out year month day)
@@ -105,14 +133,14 @@ function(quintaro_read_changelog)
             if(text STREQUAL "")
                 break() # the sentinel
             endif()
-            if(NOT line MATCHES "^## ([0-9]+(\\.[0-9]+)*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
-                set(error "${where}: an entry starts \"## <version> (<YYYY-MM-DD>)\", not \"${line}\"")
+            if(NOT line MATCHES "^## ([0-9]+(\\.[0-9]+)*(-[0-9]+)?) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+                set(error "${where}: an entry starts \"## <version>[-<revision>] (<YYYY-MM-DD>)\", not \"${line}\"")
                 break()
             endif()
             set(version "${CMAKE_MATCH_1}")
-            set(yyyy "${CMAKE_MATCH_3}")
-            set(mm "${CMAKE_MATCH_4}")
-            set(dd "${CMAKE_MATCH_5}")
+            set(yyyy "${CMAKE_MATCH_4}")
+            set(mm "${CMAKE_MATCH_5}")
+            set(dd "${CMAKE_MATCH_6}")
             set(date "${yyyy}-${mm}-${dd}")
             # Without leading zeros, which math() could read as octal.
             string(REGEX REPLACE "^0+(.)" "\\1" year "${yyyy}")
@@ -137,8 +165,9 @@ function(quintaro_read_changelog)
                 break()
             endif()
             if(NOT prev_version STREQUAL "")
-                if(NOT version VERSION_LESS prev_version)
-                    set(error "${where}: ${version} comes after ${prev_version}; the newest entry stands first")
+                _quintaro_version_after(older "${prev_version}" "${version}")
+                if(NOT older)
+                    set(error "${where}: ${version} is not older than ${prev_version} above it; the newest entry stands first")
                     break()
                 endif()
                 if(date STRGREATER prev_date)

@@ -18,11 +18,14 @@ file(RELATIVE_PATH launcher_to_game "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro")
 file(RELATIVE_PATH launcher_to_box "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro/quintaro-failure-box")
+file(RELATIVE_PATH launcher_to_data "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_DATADIR}/quintaro")
 file(RELATIVE_PATH game_to_data "${CMAKE_INSTALL_FULL_LIBEXECDIR}/quintaro"
      "${CMAKE_INSTALL_FULL_DATADIR}/quintaro")
 target_compile_definitions(quintaro_launcher_program PRIVATE
     "QUINTARO_LAUNCHER_TO_GAME=\"${launcher_to_game}\""
-    "QUINTARO_LAUNCHER_TO_BOX=\"${launcher_to_box}\"")
+    "QUINTARO_LAUNCHER_TO_BOX=\"${launcher_to_box}\""
+    "QUINTARO_LAUNCHER_TO_DATA=\"${launcher_to_data}\"")
 target_compile_definitions(quintaro PRIVATE "QUINTARO_GAME_TO_DATA=\"${game_to_data}\"")
 install(TARGETS quintaro_launcher_program RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
@@ -70,5 +73,8 @@ foreach(page changelog quintaro.6)
     list(APPEND compressed "${CMAKE_CURRENT_BINARY_DIR}/${page}.gz")
 endforeach()
 add_custom_target(quintaro_package_docs ALL DEPENDS ${compressed})
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# A package whose version carries a revision of its own keeps the change log under the
+# name Debian gives the log of its packaging.
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DOCDIR}"
+        RENAME changelog.Debian.gz)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/quintaro.6.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")

@@ -40,12 +40,13 @@ fi
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, the accessibility bus and a listener on it that hears the
 # game as a screen reader does, clang's libFuzzer, Google Benchmark, the tools that judge
-# the Debian package, clang-format for the layout check, and Ninja for the CI build.
+# the Debian package (lintian, and hardening-check in devscripts), clang-format for the
+# layout check, and Ninja for the CI build.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
         libxcb-damage0-dev dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 lintian
-        fakeroot util-linux clang-format git ninja-build)
+        fakeroot util-linux clang-format git ninja-build devscripts)
 fi
 
 missing=()

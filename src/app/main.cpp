@@ -1,11 +1,17 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Application.h"
+#include "CommandLine.h"
 #include "DataFiles.h"
 
 #include <QDir>
 #include <QStringList>
 
 int main(int argc, char **argv) {
+    // The game takes no command line but --help and --version (RunQuintaro answers
+    // those); anything else ends it here, before the toolkit could take an option.
+    if (CommandLine::Refused(argc, argv)) {
+        return CommandLine::MisuseExitCode;
+    }
     // The shipped pictures and sounds: beside the program in the build tree and on
     // Windows, in share/quintaro when installed on Unix. Set here, not in RunQuintaro, so
     // that the tests that run the start-up in their own process read only their folder.

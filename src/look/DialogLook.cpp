@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
 
 #include <algorithm>
@@ -69,10 +70,27 @@ void PaintField(QAbstractItemView &view, const QColor &background) {
 
 } // namespace DialogLook
 
+QList<QKeySequence> TFixedDialog::CloseKeys() {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Close);
+    // What the close box's window menu offers; a window manager that takes the key
+    // itself closes the dialog through the close box all the same.
+    const QKeySequence altF4(Qt::ALT | Qt::Key_F4);
+    if (!keys.contains(altF4)) {
+        keys.append(altF4);
+    }
+    return keys;
+}
+
 TFixedDialog::TFixedDialog(QWidget *parent, const QString &objectName, const QString &caption,
                            int width, int height)
     : QDialog(parent, DialogLook::kFixedDialogFlags) {
     DialogLook::SetUp(*this, objectName, caption, width, height);
+    // The keyboard's way to the close box, for a desktop whose frames offer none.
+    auto *close = new QShortcut(this);
+    close->setObjectName(QStringLiteral("closeShortcut"));
+    close->setKeys(CloseKeys());
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TFixedDialog::BuildControls() {

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QKeySequence>
+#include <QList>
 #include <QString>
 #include <Qt>
 
@@ -51,11 +53,17 @@ void PaintField(QAbstractItemView &view, const QColor &background);
 // The base of the game's fixed dialogs (Players, Player Scores, About): made with the
 // frame and look above, and their controls built when first shown, since a game may
 // start and end without a dialog ever being opened. None of them has a cancel button,
-// so Escape leaves it open; its own buttons and the close box close it.
+// so Escape leaves it open; its own buttons and the close box close it, and so does the
+// desktop's key for closing a window (CloseKeys), as the close box does.
 class TFixedDialog : public QDialog {
     Q_OBJECT
 public:
     void setVisible(bool visible) override;
+
+    // The keys that close the dialog as its close box does: the platform's Close keys
+    // (Ctrl+W, Ctrl+F4) and Alt+F4, which reaches the dialog where the window manager
+    // does not take it.
+    static QList<QKeySequence> CloseKeys();
 
 protected:
     // The look of SetUp with that object name, caption and client size.

@@ -1,7 +1,7 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 //
-// The programs and shared objects under a folder, and the library search path
-// (DT_RPATH, DT_RUNPATH) each one names, as readelf shows it.
+// The programs, shared objects and object files under a folder, and the library search
+// path (DT_RPATH, DT_RUNPATH) each one names, as readelf shows it.
 #pragma once
 
 #include <QDir>
@@ -11,13 +11,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace ElfFiles {
 
-// Executables and shared objects (not object files or archives) under `root`, as paths
-// relative to it, sorted.
-inline QStringList ProgramsUnder(const QString &root) {
+// The ELF files under `root` whose type (e_type) is one of `types`, as paths relative to
+// it, sorted.
+inline QStringList OfTypesUnder(const QString &root, std::initializer_list<int> types) {
     QStringList found;
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -38,14 +40,27 @@ inline QStringList ProgramsUnder(const QString &root) {
         const auto lo = static_cast<unsigned char>(head[head[5] == 1 ? 16 : 17]);
         const auto hi = static_cast<unsigned char>(head[head[5] == 1 ? 17 : 16]);
         const int type = lo | (hi << 8);
-        constexpr int kExecutable = 2;
-        constexpr int kSharedObject = 3;
-        if (type == kExecutable || type == kSharedObject) {
+        if (std::find(types.begin(), types.end(), type) != types.end()) {
             found << QDir(root).relativeFilePath(path);
         }
     }
     found.sort();
     return found;
+}
+
+constexpr int kObjectFile = 1;
+constexpr int kExecutable = 2;
+constexpr int kSharedObject = 3;
+
+// Executables and shared objects (not object files or archives) under `root`, as paths
+// relative to it, sorted.
+inline QStringList ProgramsUnder(const QString &root) {
+    return OfTypesUnder(root, {kExecutable, kSharedObject});
+}
+
+// Object files (not archives) under `root`, as paths relative to it, sorted.
+inline QStringList ObjectFilesUnder(const QString &root) {
+    return OfTypesUnder(root, {kObjectFile});
 }
 
 // The entries of every RPATH and RUNPATH of `file` in order, empty entries kept; no value

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 bool Write(const QString &path, const QByteArray &bytes) {
@@ -43,6 +45,8 @@ private Q_SLOTS:
     void sha256_data();
     void sha256();
     void removesOnlyExactCopiesOfShippedFiles();
+    void keepsTheInstallationsOwnFiles_data();
+    void keepsTheInstallationsOwnFiles();
     void shippedBeforeHoldsWhatTheGameShipped();
     void prepareFailureNamesFolderAndReason_data();
     void prepareFailureNamesFolderAndReason();
@@ -136,9 +140,16 @@ void TestDataFolder::removesOnlyExactCopiesOfShippedFiles() {
     QVERIFY(QFile::link(scratch.filePath("elsewhere.bmp"), folder + "/face4.bmp"));
     const QByteArray roster(36, '\x01');
     QVERIFY(Write(folder + "/PlayRec.inf", roster));
+    // The installation holds files of its own under every shipped name.
+    const QString installation = scratch.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(installation));
+    for (const DataFolder::TShippedFile &file : shipped) {
+        QVERIFY(Write(installation + '/' + QLatin1String(file.Name), "installed"));
+    }
+    const std::vector<std::string> installed = {installation.toStdString()};
 
     const std::vector<std::string> removed =
-        DataFolder::RemoveOldCopies(folder.toStdString(), shipped);
+        DataFolder::RemoveOldCopies(folder.toStdString(), installed, shipped);
     QCOMPARE(removed, (std::vector<std::string>{"face1.bmp", "dice.wav", "face3.bmp"}));
     QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     left.sort();
@@ -146,7 +157,88 @@ void TestDataFolder::removesOnlyExactCopiesOfShippedFiles() {
     QCOMPARE(Read(folder + "/face2.bmp"), changed);
     QCOMPARE(Read(folder + "/PlayRec.inf"), roster);
     // Nothing is left to remove a second time.
-    QVERIFY(DataFolder::RemoveOldCopies(folder.toStdString(), shipped).empty());
+    QVERIFY(DataFolder::RemoveOldCopies(folder.toStdString(), installed, shipped).empty());
+}
+
+// How the data folder and the installation's folder meet.
+enum class TMeeting {
+    Separate,
+    SameFolder,
+    FolderLink,
+    InstallationByLink,
+    HardLinks,
+    NotInstalled
+};
+Q_DECLARE_METATYPE(TMeeting)
+
+void TestDataFolder::keepsTheInstallationsOwnFiles_data() {
+    QTest::addColumn<TMeeting>("meeting");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a folder of its own: the copies go") << TMeeting::Separate << true;
+    // Installed with the prefix ~/.local, the data folder is the installation's folder.
+    QTest::newRow("the installation's folder") << TMeeting::SameFolder << false;
+    QTest::newRow("a link to the installation's folder") << TMeeting::FolderLink << false;
+    QTest::newRow("the installation named through a link") << TMeeting::InstallationByLink << false;
+    QTest::newRow("hard links to the installed files") << TMeeting::HardLinks << false;
+    // Without the installation's own file the copy is what the game reads.
+    QTest::newRow("no installed file of that name") << TMeeting::NotInstalled << false;
+}
+
+void TestDataFolder::keepsTheInstallationsOwnFiles() {
+    QFETCH(TMeeting, meeting);
+    QFETCH(bool, removed);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QByteArray face = "the first version's face";
+    const std::string digest = Sha256Of(face);
+    const std::vector<DataFolder::TShippedFile> shipped = {
+        {"face1.bmp", std::uintmax_t(face.size()), digest.c_str()}};
+    const QString installation = scratch.filePath(QStringLiteral("prefix/share/quintaro"));
+    QVERIFY(QDir().mkpath(installation));
+    if (meeting != TMeeting::NotInstalled) {
+        QVERIFY(Write(installation + "/face1.bmp", face));
+    }
+    QString folder = scratch.filePath(QStringLiteral("data/quintaro"));
+    QString installedAs = installation;
+    switch (meeting) {
+    case TMeeting::Separate:
+    case TMeeting::NotInstalled:
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(Write(folder + "/face1.bmp", face));
+        break;
+    case TMeeting::SameFolder:
+        folder = installation;
+        break;
+    case TMeeting::FolderLink:
+        QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("data"))));
+        QVERIFY(QFile::link(installation, folder));
+        break;
+    case TMeeting::InstallationByLink:
+        folder = installation;
+        installedAs = scratch.filePath(QStringLiteral("linked"));
+        QVERIFY(QFile::link(installation, installedAs));
+        break;
+    case TMeeting::HardLinks:
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::link(QFile::encodeName(installation + "/face1.bmp").constData(),
+                        QFile::encodeName(folder + "/face1.bmp").constData()),
+                 0);
+        break;
+    }
+    const std::vector<std::string> installed = {
+        scratch.filePath(QStringLiteral("prefix/libexec/quintaro")).toStdString(),
+        installedAs.toStdString()};
+
+    for (int start = 1; start <= 2; ++start) {
+        const std::vector<std::string> gone =
+            DataFolder::RemoveOldCopies(folder.toStdString(), installed, shipped);
+        QCOMPARE(gone, removed && start == 1 ? std::vector<std::string>{"face1.bmp"}
+                                             : std::vector<std::string>{});
+        QCOMPARE(QFile::exists(folder + "/face1.bmp"), !removed);
+        if (meeting != TMeeting::NotInstalled) {
+            QCOMPARE(Read(installation + "/face1.bmp"), face);
+        }
+    }
 }
 
 // The game's own files today are what the first version copied into every folder.

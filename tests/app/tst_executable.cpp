@@ -45,6 +45,8 @@ private Q_SLOTS:
     void installedLauncherPlaysInUserDataFolder();
     void launcherClearsOldCopiesAndKeepsThePlayersOwn_data();
     void launcherClearsOldCopiesAndKeepsThePlayersOwn();
+    void dataFolderThatIsTheInstallationKeepsItsFiles_data();
+    void dataFolderThatIsTheInstallationKeepsItsFiles();
     void installedFaceMissingShowsRuntimeError();
     void launcherShowsWhyTheDataFolderFails_data();
     void launcherShowsWhyTheDataFolderFails();
@@ -395,6 +397,93 @@ void TestExecutable::launcherClearsOldCopiesAndKeepsThePlayersOwn() {
     }
 }
 
+// How the player's data folder is the installation's own data folder.
+enum class TSameData { Prefix, Link, BindMount };
+Q_DECLARE_METATYPE(TSameData)
+
+void TestExecutable::dataFolderThatIsTheInstallationKeepsItsFiles_data() {
+    QTest::addColumn<TSameData>("same");
+    // Installed as the README tells, `cmake --install ... --prefix ~/.local`: the data
+    // folder ~/.local/share/quintaro is where the pictures and sounds are installed.
+    QTest::newRow("installed into ~/.local") << TSameData::Prefix;
+    QTest::newRow("data folder a link to the installed one") << TSameData::Link;
+    QTest::newRow("installed folder mounted on the data folder") << TSameData::BindMount;
+}
+
+void TestExecutable::dataFolderThatIsTheInstallationKeepsItsFiles() {
+    QFETCH(TSameData, same);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString prefix =
+        same == TSameData::Prefix ? home + QStringLiteral("/.local") : scratch.filePath("prefix");
+    QVERIFY(InstallBuild(QStringLiteral(QUINTARO_CMAKE), QStringLiteral(QUINTARO_BUILD_DIR), prefix,
+                         kWaitMs));
+    const QString installed = prefix + QStringLiteral("/share/quintaro");
+    const QStringList shipped =
+        QDir(installed).entryList({QStringLiteral("*.bmp"), QStringLiteral("*.wav")}, QDir::Files);
+    QCOMPARE(shipped.size(), 14);
+
+    QProcessEnvironment env = GameEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    QString folder = home + QStringLiteral("/.local/share/quintaro");
+    QString program = prefix + QStringLiteral("/bin/quintaro");
+    QStringList args;
+    if (same == TSameData::Prefix) {
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+    } else {
+        const QString dataHome = scratch.filePath(QStringLiteral("xdg"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        folder = dataHome + QStringLiteral("/quintaro");
+        QVERIFY(QDir().mkpath(dataHome));
+    }
+    if (same == TSameData::Link) {
+        QVERIFY(QFile::link(installed, folder));
+    } else if (same == TSameData::BindMount) {
+        // In a mount namespace of each start's own, which ends with the game.
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty()) {
+            QSKIP("unshare is not installed (Debian package util-linux)");
+        }
+        QVERIFY(QDir().mkpath(folder));
+        args = QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                           QStringLiteral("private")};
+        if (::geteuid() != 0) {
+            args.prepend(QStringLiteral("--map-root-user"));
+        }
+        QProcess probe;
+        probe.start(unshare, args + QStringList{QStringLiteral("mount"), QStringLiteral("--bind"),
+                                                installed, folder});
+        if (!probe.waitForFinished(kWaitMs) || probe.exitCode() != 0) {
+            QSKIP("no private mount namespace here (unshare --mount failed): the bind mount is "
+                  "not tried");
+        }
+        args << QStringLiteral("sh") << QStringLiteral("-c")
+             << QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\"") << QStringLiteral("sh")
+             << installed << folder << program;
+        program = unshare;
+    }
+
+    // Every start finds the installed pictures and sounds where they were installed.
+    for (int start = 1; start <= 2; ++start) {
+        QProcess game;
+        Start(game, program, scratch.path(), env, args);
+        const auto window =
+            WaitForWindow(QStringLiteral("Quintaro"), game, QStringLiteral("Error"));
+        QVERIFY2(window, qPrintable(QStringLiteral("start %1").arg(start)));
+        CloseAndExpect(*window, game, 0);
+        for (const QString &f : shipped) {
+            QFile mine(installed + '/' + f);
+            QFile built(QStringLiteral(QUINTARO_BIN_DIR "/") + f);
+            QVERIFY2(mine.open(QIODevice::ReadOnly),
+                     qPrintable(QStringLiteral("start %1: %2 is gone").arg(start).arg(f)));
+            QVERIFY(built.open(QIODevice::ReadOnly));
+            QVERIFY2(mine.readAll() == built.readAll(), qPrintable(f));
+        }
+    }
+    QVERIFY(QFileInfo::exists(installed + QStringLiteral("/PlayRec.inf")));
+}
+
 // A face missing from the installation, and not in the data folder either.
 void TestExecutable::installedFaceMissingShowsRuntimeError() {
     QTemporaryDir scratch;
@@ -538,6 +627,42 @@ void TestExecutable::commandLine_data() {
     QTest::newRow("a face missing and no display")
         << TProgram::BareGame << QStringList{} << "" << 217 << nothing
         << QStringLiteral("^Runtime error 217 at [0-9A-F]{8}\\n$");
+
+    // Anything else is refused with the usage line and the exit code 2, before a window
+    // or a folder is made, also where a display is at hand.
+    const auto refused = [](const char *what, const char *arg) {
+        return QStringLiteral("^quintaro: %1 '%2'\\nUsage: quintaro \\[--help \\| --version\\]\\n"
+                              "Try 'quintaro --help' for more\\.\\n$")
+            .arg(QLatin1String(what), QRegularExpression::escape(QLatin1String(arg)));
+    };
+    for (const TProgram program : {TProgram::Game, TProgram::Launcher}) {
+        const char *name = program == TProgram::Game ? "game" : "launcher";
+        QTest::addRow("%s --bogus", name) << program << QStringList{"--bogus"} << "private" << 2
+                                          << nothing << refused("unknown option", "--bogus");
+        QTest::addRow("%s -v", name) << program << QStringList{"-v"} << "private" << 2 << nothing
+                                     << refused("unknown option", "-v");
+        QTest::addRow("%s foo", name) << program << QStringList{"foo"} << "private" << 2 << nothing
+                                      << refused("unexpected argument", "foo");
+        QTest::addRow("%s --help with an unknown option", name)
+            << program << QStringList{"--help", "--bogus"} << "" << 2 << nothing
+            << refused("unknown option", "--bogus");
+        QTest::addRow("%s --version=1", name)
+            << program << QStringList{"--version=1"} << "" << 2 << nothing
+            << refused("unknown option", "--version=1");
+        QTest::addRow("%s -- --help", name) << program << QStringList{"--", "--help"} << "" << 2
+                                            << nothing << refused("unexpected argument", "--help");
+    }
+    // The toolkit's own options are not taken either.
+    QTest::newRow("game -platform offscreen")
+        << TProgram::Game << QStringList{"-platform", "offscreen"} << "private" << 2 << nothing
+        << refused("unknown option", "-platform");
+    // A control byte is not sent to the terminal.
+    QTest::newRow("game with an escape in its argument")
+        << TProgram::Game << QStringList{"\x1b[2J"} << "" << 2 << nothing
+        << refused("unexpected argument", "?[2J");
+    // A lone "--" ends the options: the start goes on, here to the missing display.
+    QTest::newRow("game --") << TProgram::Game << QStringList{"--"} << "" << 1 << nothing
+                             << noDisplay;
 }
 
 void TestExecutable::commandLine() {
@@ -562,7 +687,9 @@ void TestExecutable::commandLine() {
     QProcessEnvironment env = GameEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
-    if (!display.isEmpty()) {
+    if (display == QLatin1String("private")) {
+        env.insert(QStringLiteral("DISPLAY"), Server->Display());
+    } else if (!display.isEmpty()) {
         env.insert(QStringLiteral("DISPLAY"), display);
     }
     env.insert(QStringLiteral("HOME"), scratch.filePath(QStringLiteral("home")));
@@ -585,7 +712,8 @@ void TestExecutable::commandLine() {
                  .hasMatch(),
              qPrintable(said));
     QVERIFY2(QRegularExpression(err).match(complained).hasMatch(), qPrintable(complained));
-    // No roster was made, here or in a data folder.
+    // No window came up, and no roster was made, here or in a data folder.
+    QCOMPARE(Client->VisibleWindows().size(), std::size_t(0));
     QCOMPARE(FilesIn(folder), QStringList());
     if (!args.isEmpty()) {
         QVERIFY(!QFileInfo::exists(scratch.filePath(QStringLiteral("home/.local/share/quintaro"))));

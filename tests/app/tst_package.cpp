@@ -3,8 +3,9 @@
 // The Debian package as a player's system gets it: packed by CPack from this build's
 // install rules into a scratch folder, unpacked there without installing (dpkg-deb -x),
 // its files and control fields checked, its launcher started on a private virtual X
-// server with a fresh data folder, and the whole judged by lintian. Also: packing refuses
-// when the package's dependencies cannot be computed, and packs the same bytes twice.
+// server with a fresh data folder, and the whole judged by lintian and hardening-check.
+// Also: packing refuses when the package's dependencies cannot be computed, packs the
+// same bytes twice, and a second checkout elsewhere builds the same bytes.
 #include "DataFileNames.h"
 #include "ElfFiles.h"
 #include "XSession.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,7 +92,7 @@ QList<QPair<QString, QString>> ChangeLogEntries() {
     }
     QList<QPair<QString, QString>> entries;
     static const QRegularExpression heading(
-        QStringLiteral("^## ([0-9.]+) \\((\\d{4}-\\d\\d-\\d\\d)\\)$"),
+        QStringLiteral("^## ([0-9.]+(?:-[0-9]+)?) \\((\\d{4}-\\d\\d-\\d\\d)\\)$"),
         QRegularExpression::MultilineOption);
     for (auto m = heading.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
         const QRegularExpressionMatch e = m.next();
@@ -116,6 +118,11 @@ private Q_SLOTS:
     void lintianFindsNoError();
     void lintianFindsNoHardeningGap();
     void packingTwiceGivesTheSameBytes();
+    void aCheckoutElsewhereAndLaterBuildsTheSameBytes();
+    void programKeepsItsOwnVersion();
+    void hardeningCheckPassesOnEveryElfFile_data();
+    void hardeningCheckPassesOnEveryElfFile();
+    void everyObjectIsBuiltForControlFlowProtection();
     void packingStopsWithoutTheDependencyTools_data();
     void packingStopsWithoutTheDependencyTools();
 
@@ -157,7 +164,7 @@ void TestPackage::holdsTheGameItsDataAndDesktopFiles() {
         "usr/share/applications/" QUINTARO_APP_ID ".desktop",
         "usr/share/metainfo/" QUINTARO_APP_ID ".metainfo.xml",
         "usr/share/doc/quintaro/copyright",
-        "usr/share/doc/quintaro/changelog.gz",
+        "usr/share/doc/quintaro/changelog.Debian.gz",
         "usr/share/man/man6/quintaro.6.gz",
     };
     for (const QString &f : kDataFiles) {
@@ -224,8 +231,10 @@ void TestPackage::controlFields_data() {
     QTest::addColumn<bool>("matches");
     QTest::newRow("Package") << "Package"
                              << "^quintaro$" << true;
+    // The program's own version, and the package's revision: this package installs
+    // other files than the first one of 2.0.0.0 did.
     QTest::newRow("Version") << "Version"
-                             << "^2\\.0\\.0\\.0$" << true;
+                             << "^2\\.0\\.0\\.0-2$" << true;
     QTest::newRow("Section") << "Section"
                              << "^games$" << true;
     // Computed from the libraries the programs link, not written by hand.
@@ -259,11 +268,15 @@ void TestPackage::changeLogAndReleasesFollowTheRepositoryChangeLog() {
     const QList<QPair<QString, QString>> entries = ChangeLogEntries();
     QVERIFY(!entries.isEmpty());
     // The package's own version has the newest entry.
-    QCOMPARE(entries.first().first, QStringLiteral(QUINTARO_VERSION));
+    QCOMPARE(entries.first().first, QStringLiteral(QUINTARO_PACKAGE_VERSION));
+    const TRun packed =
+        Run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), Package, QStringLiteral("Version")});
+    QVERIFY2(packed.Ok, packed.Output.constData());
+    QCOMPARE(QString::fromUtf8(packed.Output).trimmed(), entries.first().first);
 
     // Debian's change log: "quintaro (<version>) ..." and a trailer line with the day.
-    const QString debian =
-        QString::fromUtf8(Gunzip(Root + QStringLiteral("/usr/share/doc/quintaro/changelog.gz")));
+    const QString debian = QString::fromUtf8(
+        Gunzip(Root + QStringLiteral("/usr/share/doc/quintaro/changelog.Debian.gz")));
     static const QRegularExpression head(QStringLiteral("^quintaro \\(([^)]+)\\) "),
                                          QRegularExpression::MultilineOption);
     static const QRegularExpression trailer(QStringLiteral("^ -- (.+ <.+>)  (.+)$"),
@@ -434,6 +447,173 @@ void TestPackage::packingTwiceGivesTheSameBytes() {
     const QByteArray b = second.readAll();
     QCOMPARE(a.size(), b.size());
     QVERIFY2(a == b, "two packings of one build differ");
+}
+
+void TestPackage::aCheckoutElsewhereAndLaterBuildsTheSameBytes() {
+    // A second checkout of this one's files, at another path and with other file times,
+    // built the way this build was: the look library, which holds the icons the resource
+    // compiler writes into the program, comes out byte for byte the same. A path of
+    // either checkout or build folder in its debugging information, or a file's time in
+    // its resources, would differ.
+    const QString source = QStringLiteral(QUINTARO_SOURCE_DIR);
+    const QString relativeBuild = QDir(source).relativeFilePath(QStringLiteral(QUINTARO_BUILD_DIR));
+    if (relativeBuild.startsWith(QLatin1String("..")) || relativeBuild == QLatin1String(".")) {
+        QSKIP("this build folder is not a folder inside its checkout, where a second one could "
+              "be placed alike");
+    }
+    if (QByteArray(QUINTARO_CXX_FLAGS).contains("-fsanitize")) {
+        QSKIP("a sanitized build quotes each source file's path as given in its checks, which "
+              "no prefix map reaches; such a build is never packed");
+    }
+    const QString checkout = Scratch.filePath(QStringLiteral("elsewhere/and/later/quintaro"));
+    const QDateTime checkedOut(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    // Everything but the repository's history and the build folders.
+    QStringList entries =
+        QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    entries.removeAll(QStringLiteral(".git"));
+    entries.removeAll(relativeBuild.section(QLatin1Char('/'), 0, 0));
+    QVERIFY(entries.contains(QStringLiteral("CMakeLists.txt")));
+    for (const QString &entry : entries) {
+        const QString from = source + '/' + entry;
+        const QStringList files =
+            QFileInfo(from).isDir() ? FilesUnder(from) : QStringList{QString()};
+        for (const QString &f : files) {
+            const QString to = checkout + '/' + entry + (f.isEmpty() ? QString() : '/' + f);
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+            QVERIFY2(QFile::copy(f.isEmpty() ? from : from + '/' + f, to), qPrintable(to));
+            QFile copied(to);
+            QVERIFY(copied.open(QIODevice::ReadWrite));
+            QVERIFY(copied.setFileTime(checkedOut, QFileDevice::FileModificationTime));
+        }
+    }
+    const QString build = checkout + '/' + relativeBuild;
+    // The time a build is given: the one this build was configured with.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("SOURCE_DATE_EPOCH"));
+    if (QStringLiteral(QUINTARO_BUILD_EPOCH) != QStringLiteral(QUINTARO_CHANGELOG_EPOCH)) {
+        env.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral(QUINTARO_BUILD_EPOCH));
+    }
+    const TRun configure =
+        Run(QStringLiteral(QUINTARO_CMAKE),
+            {QStringLiteral("-S"), checkout, QStringLiteral("-B"), build, QStringLiteral("-G"),
+             QStringLiteral(QUINTARO_GENERATOR),
+             QStringLiteral("-DCMAKE_BUILD_TYPE=" QUINTARO_BUILD_TYPE),
+             QStringLiteral("-DCMAKE_CXX_COMPILER=" QUINTARO_CXX_COMPILER),
+             QStringLiteral("-DCMAKE_CXX_FLAGS=" QUINTARO_CXX_FLAGS),
+             QStringLiteral("-DQUINTARO_TESTS=OFF"), QStringLiteral("-DQUINTARO_BENCH=OFF")},
+            env);
+    QVERIFY2(configure.Ok, configure.Output.constData());
+    const TRun make =
+        Run(QStringLiteral(QUINTARO_CMAKE),
+            {QStringLiteral("--build"), build, QStringLiteral("--target"),
+             QStringLiteral("quintaro_look"), QStringLiteral("-j"), QStringLiteral("2")},
+            env);
+    QVERIFY2(make.Ok, make.Output.constData());
+
+    const QString library = QStringLiteral(QUINTARO_LOOK_LIBRARY);
+    QFile mine(library);
+    QFile theirs(build + '/' + QDir(QStringLiteral(QUINTARO_BUILD_DIR)).relativeFilePath(library));
+    QVERIFY2(mine.open(QIODevice::ReadOnly), qPrintable(mine.fileName()));
+    QVERIFY2(theirs.open(QIODevice::ReadOnly), qPrintable(theirs.fileName()));
+    const QByteArray a = mine.readAll();
+    const QByteArray b = theirs.readAll();
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        ++at;
+    }
+    QVERIFY2(a == b, qPrintable(QStringLiteral("%1 and %2 (%3 and %4 bytes) differ from byte %5 on")
+                                    .arg(mine.fileName(), theirs.fileName())
+                                    .arg(a.size())
+                                    .arg(b.size())
+                                    .arg(at)));
+}
+
+void TestPackage::programKeepsItsOwnVersion() {
+    // The package's revision is the package's alone: the program shows its own version.
+    for (const QString &program :
+         {QStringLiteral("usr/games/quintaro"), QStringLiteral("usr/libexec/quintaro/quintaro")}) {
+        const TRun version = Run(Root + '/' + program, {QStringLiteral("--version")});
+        QVERIFY2(version.Ok, version.Output.constData());
+        QCOMPARE(version.Output, QByteArray("quintaro 2.0.0.0\n"));
+    }
+}
+
+namespace {
+
+// Whether the C library's start files, which the linker puts into every program, are
+// marked for the processor's control-flow protection. A program is marked only when
+// every part linked into it is.
+bool StartFilesMarkedForCet() {
+    QProcess compiler;
+    compiler.start(QStringLiteral(QUINTARO_CXX_COMPILER),
+                   {QStringLiteral("-print-file-name=crti.o")});
+    if (!compiler.waitForFinished(kWaitMs) || compiler.exitCode() != 0) {
+        return false;
+    }
+    const QString crti = QString::fromLocal8Bit(compiler.readAllStandardOutput()).trimmed();
+    const TRun notes = Run(QStringLiteral("readelf"), {QStringLiteral("-n"), crti});
+    return notes.Ok && notes.Output.contains("x86 feature: IBT, SHSTK");
+}
+
+} // namespace
+
+void TestPackage::hardeningCheckPassesOnEveryElfFile_data() {
+    QTest::addColumn<QString>("file");
+    const QStringList elf = ElfFiles::ProgramsUnder(Root);
+    QVERIFY(elf.contains(QStringLiteral("usr/libexec/quintaro/libquintaro_audio.so")));
+    for (const QString &f : elf) {
+        QTest::newRow(qPrintable(f)) << f;
+    }
+}
+
+void TestPackage::hardeningCheckPassesOnEveryElfFile() {
+    // Position independence, stack protector, checked C library calls, read-only
+    // relocations resolved at load time, stack clash and control-flow protection, as
+    // Debian's hardening-check reads them from the file.
+    QFETCH(QString, file);
+    const QString check = QStandardPaths::findExecutable(QStringLiteral("hardening-check"));
+    if (check.isEmpty()) {
+        QSKIP("hardening-check is not installed (Debian package devscripts)");
+    }
+    QStringList args;
+    if (!QUINTARO_OPTIMISED) {
+        // C library calls are checked only in optimised builds (the sanitizers' is not).
+        args << QStringLiteral("--nofortify");
+    }
+    if (!StartFilesMarkedForCet()) {
+        // Debian 12's C library start files (crti.o, crtn.o, Scrt1.o) are built without
+        // the marks, so the linker can mark no program; every object of the game's own
+        // carries them (everyObjectIsBuiltForControlFlowProtection).
+        args << QStringLiteral("--nocfprotection");
+    }
+    const TRun run = Run(check, args << Root + '/' + file);
+    QVERIFY2(run.Ok, run.Output.constData());
+    for (const QByteArray &line : run.Output.split('\n')) {
+        QVERIFY2(!line.contains(": no") || line.endsWith("(ignored)"), run.Output.constData());
+    }
+}
+
+void TestPackage::everyObjectIsBuiltForControlFlowProtection() {
+    // Every object file compiled for the programs marks its indirect branch targets and
+    // keeps to shadow-stack calls and returns, so a program is marked as soon as the C
+    // library's start files are.
+    const QString cpu = QSysInfo::currentCpuArchitecture();
+    if (cpu != QLatin1String("x86_64") && cpu != QLatin1String("i386")) {
+        QSKIP("control-flow protection marks are those of x86 processors");
+    }
+    const QString objects = QStringLiteral(QUINTARO_BUILD_DIR "/src");
+    const QStringList files = ElfFiles::ObjectFilesUnder(objects);
+    QVERIFY(files.size() > 10);
+    QStringList unmarked;
+    for (const QString &f : files) {
+        const TRun notes =
+            Run(QStringLiteral("readelf"), {QStringLiteral("-n"), objects + '/' + f});
+        QVERIFY2(notes.Ok, notes.Output.constData());
+        if (!notes.Output.contains("x86 feature: IBT, SHSTK")) {
+            unmarked << f;
+        }
+    }
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1Char('\n'))));
 }
 
 void TestPackage::packingStopsWithoutTheDependencyTools_data() {

@@ -88,9 +88,51 @@ expect_equal("AppStream releases" "${QUINTARO_APPSTREAM_RELEASES}" [=[
       </description>
     </release>]=])
 
+# A release that changes the package but not the program: the package's revision
+# after the program's version, newer than the same version without one.
+read_text(revision [=[
+## 2.0.0.0-10 (2027-02-01)
+
+- Tenth packing.
+
+## 2.0.0.0-2 (2027-01-03)
+
+- Second packing.
+
+## 2.0.0.0 (2026-12-20)
+
+- First.
+]=])
+expect_equal("error" "${QUINTARO_CHANGELOG_ERROR}" "")
+expect_equal("newest version" "${QUINTARO_CHANGELOG_VERSION}" "2.0.0.0-10")
+expect_equal("Debian change log" "${QUINTARO_DEBIAN_CHANGELOG}" [=[
+quintaro (2.0.0.0-10) unstable; urgency=medium
+
+  * Tenth packing.
+
+ -- A Maker <maker@example.org>  Mon, 01 Feb 2027 12:00:00 +0000
+
+quintaro (2.0.0.0-2) unstable; urgency=medium
+
+  * Second packing.
+
+ -- A Maker <maker@example.org>  Sun, 03 Jan 2027 12:00:00 +0000
+
+quintaro (2.0.0.0) unstable; urgency=medium
+
+  * First.
+
+ -- A Maker <maker@example.org>  Sun, 20 Dec 2026 12:00:00 +0000
+]=])
+
 # Each refused file, with what the refusal says.
 set(refused
     "older first|## 2.0.0.0 (2026-12-20)\n\n- A.\n\n## 2.0.1.0 (2026-12-21)\n\n- B.\n|the newest entry stands first"
+    "one version twice|## 2.0.0.0 (2026-12-21)\n\n- A.\n\n## 2.0.0.0 (2026-12-20)\n\n- B.\n|2.0.0.0 is not older than 2.0.0.0"
+    "a revision over a newer version|## 2.0.0.0-5 (2026-12-21)\n\n- A.\n\n## 2.0.1.0 (2026-12-20)\n\n- B.\n|2.0.1.0 is not older than 2.0.0.0-5"
+    "the revision going down|## 2.0.0.0-2 (2026-12-21)\n\n- A.\n\n## 2.0.0.0-3 (2026-12-20)\n\n- B.\n|the newest entry stands first"
+    "no revision over one|## 2.0.0.0 (2026-12-21)\n\n- A.\n\n## 2.0.0.0-1 (2026-12-20)\n\n- B.\n|the newest entry stands first"
+    "a revision that is no number|## 2.0.0.0-b (2026-12-20)\n\n- A.\n|an entry starts"
     "dated after a newer one|## 2.0.1.0 (2026-12-20)\n\n- A.\n\n## 2.0.0.0 (2026-12-21)\n\n- B.\n|is dated 2026-12-21, after"
     "no such day|## 2.0.0.0 (2027-02-29)\n\n- A.\n|2027-02-29 is no day"
     "no month 13|## 2.0.0.0 (2027-13-01)\n\n- A.\n|2027-13-01 is no day"

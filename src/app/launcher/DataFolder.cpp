@@ -56,9 +56,31 @@ std::string DigestOf(const fs::path &path) {
     return in.bad() ? std::string() : hash.HexDigest();
 }
 
+// Whether the installation holds a file of `name` that is not the file at `copy`. A
+// file whose identity cannot be told counts as the installation's own.
+bool InstallationHoldsAnother(const fs::path &copy, const std::vector<std::string> &installed,
+                              const char *name) {
+    bool another = false;
+    for (const std::string &folder : installed) {
+        const fs::path theirs = fs::path(folder) / name;
+        std::error_code error;
+        if (!fs::exists(theirs, error)) {
+            continue;
+        }
+        // Device and inode: one file under two paths (the same folder, a link to it, a
+        // bind mount, a hard link) is one file.
+        if (fs::equivalent(copy, theirs, error) || error) {
+            return false;
+        }
+        another = true;
+    }
+    return another;
+}
+
 } // namespace
 
 std::vector<std::string> RemoveOldCopies(const std::string &folder,
+                                         const std::vector<std::string> &installed,
                                          const std::vector<TShippedFile> &shipped) {
     std::vector<std::string> removed;
     for (const TShippedFile &file : shipped) {
@@ -68,6 +90,9 @@ std::vector<std::string> RemoveOldCopies(const std::string &folder,
         // failure.
         if (!fs::is_regular_file(fs::symlink_status(path, error)) ||
             fs::file_size(path, error) != file.Size || error) {
+            continue;
+        }
+        if (!InstallationHoldsAnother(path, installed, file.Name)) {
             continue;
         }
         if (DigestOf(path) == file.Sha256 && fs::remove(path, error)) {

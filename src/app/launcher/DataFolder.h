@@ -40,10 +40,15 @@ std::optional<std::string> Locate(const char *xdgDataHome, const char *home, TFa
 bool Prepare(const std::string &folder, TFailure &failure);
 
 // Removes from `folder` every plain file that is byte for byte one of `shipped` under
-// the same name; a file changed since, a link, or one of another name stays, since
-// the game then takes it before the installed one. Returns the names removed. A file
-// that cannot be read or removed stays too: it is used as before.
+// the same name, when the installation holds its own file of that name in one of the
+// folders `installed` (those the game reads its pictures and cues from) and the copy is
+// not that very file. The data folder may be the installation's folder, or reach it
+// through a link or a mount: its files are then the installed ones, told by their
+// device and inode, and stay. A file changed since, a link, or one of another name
+// stays too, since the game then takes it before the installed one. Returns the names
+// removed. A file that cannot be read, compared or removed stays: it is used as before.
 std::vector<std::string> RemoveOldCopies(const std::string &folder,
+                                         const std::vector<std::string> &installed,
                                          const std::vector<TShippedFile> &shipped);
 
 // The text the player sees when `failure` stops the game from starting.

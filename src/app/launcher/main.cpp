@@ -95,6 +95,9 @@ int Fail(const DataFolder::TFailure &failure) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (CommandLine::Refused(argc, argv)) {
+        return CommandLine::MisuseExitCode;
+    }
     if (CommandLine::Answered(argc, argv, kUsage, QUINTARO_VERSION)) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
@@ -108,8 +111,12 @@ int main(int argc, char **argv) {
     if (!folder || !DataFolder::Prepare(*folder, failure)) {
         return Fail(failure);
     }
-    // The copies an earlier version made would hide the installed files from the game.
-    DataFolder::RemoveOldCopies(*folder, DataFolder::ShippedBefore);
+    // The copies an earlier version made would hide the installed files from the game,
+    // which reads them from its own folder and from the installation's data folder.
+    const std::vector<std::string> installed = {
+        std::filesystem::path(game).parent_path().string(),
+        (here / QUINTARO_LAUNCHER_TO_DATA).lexically_normal().string()};
+    DataFolder::RemoveOldCopies(*folder, installed, DataFolder::ShippedBefore);
     if (::chdir(folder->c_str()) != 0) {
         return Fail({*folder, std::strerror(errno)});
     }
