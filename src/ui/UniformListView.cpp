@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "UniformListView.h"
 
+#include "BusyCursor.h"
+
 #include <QAbstractItemDelegate>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
@@ -24,13 +26,17 @@ int TUniformListView::Rows() const {
     return model() == nullptr ? 0 : model()->rowCount(rootIndex());
 }
 
+// A row's rectangle stands where the row is, in view or not: Qt builds the range of a
+// Shift-click or a Shift+arrow from the centre of the first row's rectangle, which may
+// lie far beyond the viewport. Only a row whose place int cannot hold (beyond any scroll
+// bar's reach) gets a rectangle just past the viewport's edge.
 QRect TUniformListView::visualRect(const QModelIndex &index) const {
     if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn()) {
         return {};
     }
     const qint64 top = qint64(index.row()) * RowHeight - verticalOffset();
-    if (top < -RowHeight || top > viewport()->height() + qint64(RowHeight)) {
-        // Far out of view: a rectangle beyond the viewport's edge that int holds.
+    constexpr qint64 kReach = INT_MAX / 2;
+    if (top < -kReach || top > kReach) {
         return QRect(0, top < 0 ? -2 * RowHeight : viewport()->height() + RowHeight,
                      viewport()->width(), RowHeight);
     }
@@ -156,13 +162,18 @@ QModelIndex TUniformListView::moveCursor(CursorAction cursorAction, Qt::Keyboard
 
 void TUniformListView::RowsIn(const QRect &rect, int &first, int &last) const {
     const QRect r = rect.normalized();
-    const qint64 top = qint64(std::max(0, r.top())) + verticalOffset();
-    const qint64 bottom = qint64(r.bottom()) + verticalOffset();
-    first = int(std::min<qint64>(top / RowHeight, INT_MAX));
-    last = bottom < 0 ? -1 : int(std::min<qint64>(bottom / RowHeight, Rows() - 1));
-    if (r.bottom() < 0 || r.right() < 0 || r.left() >= viewport()->width()) {
-        last = first - 1;
+    first = 0;
+    last = -1;
+    if (r.right() < 0 || r.left() >= viewport()->width()) {
+        return;
     }
+    const qint64 top = std::max<qint64>(0, qint64(r.top()) + verticalOffset());
+    const qint64 bottom = qint64(r.bottom()) + verticalOffset();
+    if (bottom < top) {
+        return;
+    }
+    first = int(std::min<qint64>(top / RowHeight, INT_MAX));
+    last = int(std::min<qint64>(bottom / RowHeight, Rows() - 1));
 }
 
 void TUniformListView::setSelection(const QRect &rect,
@@ -179,6 +190,13 @@ void TUniformListView::setSelection(const QRect &rect,
                          model()->index(last, modelColumn(), rootIndex()));
     }
     selectionModel()->select(selection, command);
+}
+
+// Every row at once: one range, however long the list, but the selection model and the
+// repaint that follow hold the window for a moment in a list of millions.
+void TUniformListView::selectAll() {
+    const TBusyCursor busy;
+    QListView::selectAll();
 }
 
 QRegion TUniformListView::visualRegionForSelection(const QItemSelection &selection) const {

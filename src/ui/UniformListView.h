@@ -19,6 +19,7 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     void doItemsLayout() override;
+    void selectAll() override;
 
 protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
@@ -34,8 +35,8 @@ protected:
 
 private:
     int Rows() const;
-    // The rows that rect (in the viewport) touches, clipped to the list; first > last
-    // when none.
+    // The rows that rect (in the viewport, reaching beyond it as far as it likes) touches,
+    // clipped to the list; first > last when none.
     void RowsIn(const QRect &rect, int &first, int &last) const;
 
     int RowHeight;
