@@ -192,11 +192,27 @@ void TUniformListView::setSelection(const QRect &rect,
     selectionModel()->select(selection, command);
 }
 
-// Every row at once: one range, however long the list, but the selection model and the
-// repaint that follow hold the window for a moment in a list of millions.
+// Every row as one range. QListView's own Select All walks every row to leave hidden rows
+// out, which holds the window for a tenth of a second at ten million rows; this view
+// hides none. The busy cursor covers what the new selection sets off.
 void TUniformListView::selectAll() {
+    const SelectionMode mode = selectionMode();
+    if (selectionModel() == nullptr || Rows() == 0 ||
+        (mode != ExtendedSelection && mode != MultiSelection)) {
+        QListView::selectAll();
+        return;
+    }
     const TBusyCursor busy;
-    QListView::selectAll();
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows) {
+        command |= QItemSelectionModel::Rows;
+    } else if (selectionBehavior() == SelectColumns) {
+        command |= QItemSelectionModel::Columns;
+    }
+    const int columns = std::max(1, model()->columnCount(rootIndex()));
+    selectionModel()->select(QItemSelection(model()->index(0, 0, rootIndex()),
+                                            model()->index(Rows() - 1, columns - 1, rootIndex())),
+                             command);
 }
 
 QRegion TUniformListView::visualRegionForSelection(const QItemSelection &selection) const {
