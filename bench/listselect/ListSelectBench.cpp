@@ -11,6 +11,7 @@
 #include "UniformListView.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -129,7 +130,8 @@ void SetUp(QListView &view, QAbstractItemModel &model) {
     view.setModel(&model);
     Settle();
     view.viewport()->repaint();
-    std::printf("  given the model: %.1f ms\n", double(timer.nsecsElapsed()) / 1e6);
+    std::printf("  given the model: %.1f ms; a screen reader's interface %s\n",
+                double(timer.nsecsElapsed()) / 1e6, QAccessible::isActive() ? "on" : "off");
     view.setFocus();
 }
 

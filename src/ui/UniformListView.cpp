@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -213,6 +214,31 @@ void TUniformListView::selectAll() {
     selectionModel()->select(QItemSelection(model()->index(0, 0, rootIndex()),
                                             model()->index(Rows() - 1, columns - 1, rootIndex())),
                              command);
+}
+
+// A screen reader hears of the first row selected and the first row no longer selected,
+// as from QListView, but found from the ranges: QListView lists every index of the
+// ranges for that, millions of them after Shift+End or Ctrl+A.
+void TUniformListView::selectionChanged(const QItemSelection &selected,
+                                        const QItemSelection &deselected) {
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection &ranges, QAccessible::Event type) {
+            for (const QItemSelectionRange &range : ranges) {
+                if (range.isValid() && range.parent() == rootIndex() &&
+                    range.left() <= modelColumn() && modelColumn() <= range.right()) {
+                    QAccessibleEvent event(this, type);
+                    event.setChild(range.top());
+                    QAccessible::updateAccessibility(&event);
+                    return;
+                }
+            }
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+#endif
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 QRegion TUniformListView::visualRegionForSelection(const QItemSelection &selection) const {

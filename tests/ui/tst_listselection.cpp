@@ -4,15 +4,20 @@
 // leaves the same rows selected and the same row current, near the top of a long list,
 // far down it, and in a list shorter than the view.
 
+#include "ChildRun.h"
 #include "UniformListView.h"
+#include "XSession.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -22,19 +27,32 @@ namespace {
 
 constexpr int kRowHeight = 13;
 
-// Rows that cost nothing to hold: row r reads "Player r".
+// Rows that cost nothing to hold: row r reads "Player r". Counts what the views ask of
+// it, which grows with the rows a gesture walks through.
 class TRows : public QAbstractListModel {
 public:
     explicit TRows(int rows) : Rows(rows) {}
     int rowCount(const QModelIndex &parent = QModelIndex()) const override {
+        ++Asked;
         return parent.isValid() ? 0 : Rows;
     }
+    QModelIndex index(int row, int column, const QModelIndex &parent) const override {
+        ++Asked;
+        return QAbstractListModel::index(row, column, parent);
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
+        ++Asked;
+        return QAbstractListModel::flags(index);
+    }
     QVariant data(const QModelIndex &index, int role) const override {
+        ++Asked;
         if (role != Qt::DisplayRole || !index.isValid()) {
             return {};
         }
         return QStringLiteral("Player %1").arg(index.row());
     }
+
+    mutable qint64 Asked = 0;
 
 private:
     int Rows;
@@ -271,6 +289,93 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), gesture.size());
         QCOMPARE(Trace(game, model, gesture), expected);
         QCOMPARE(game.viewport()->size(), plain.viewport()->size());
+    }
+
+    // A range selection asks the model about the rows in view and the ends of the range,
+    // not about every row of the range, however long the list: it stays as quick at ten
+    // million rows as at a thousand. Run once more with a screen reader's interface to
+    // the views on (rangesWithAScreenReader), which hears of each change of selection.
+    void rangesAskOnlyOfRowsInView_data() {
+        QTest::addColumn<TGesture>("gesture");
+        const auto shift = Qt::ShiftModifier;
+        const auto ctrl = Qt::ControlModifier;
+        QTest::newRow("Shift-click far below") << TGesture{ClickOn(3), ClickOn(900000, shift)};
+        QTest::newRow("Shift-click far above") << TGesture{ClickOn(900000), ClickOn(2, shift)};
+        QTest::newRow("Shift+End") << TGesture{ClickOn(3), Press(Qt::Key_End, shift)};
+        QTest::newRow("Shift+Home") << TGesture{Press(Qt::Key_End), Press(Qt::Key_Home, shift)};
+        QTest::newRow("Shift+Up after Shift+End")
+            << TGesture{ClickOn(3), Press(Qt::Key_End, shift), Press(Qt::Key_Up, shift)};
+        QTest::newRow("Shift+Page Down after Shift+End, Shift+Home") << TGesture{
+            Press(Qt::Key_End), Press(Qt::Key_Home, shift), Press(Qt::Key_PageDown, shift)};
+        QTest::newRow("Ctrl+A") << TGesture{ClickOn(3), Press(Qt::Key_A, ctrl)};
+        QTest::newRow("Ctrl-click in a whole selection")
+            << TGesture{Press(Qt::Key_A, ctrl), ClickOn(500000, ctrl)};
+    }
+    void rangesAskOnlyOfRowsInView() {
+        QFETCH(TGesture, gesture);
+        TRows model(1000000);
+        TUniformListView view(kRowHeight);
+        QVERIFY(ShowActive(view, model));
+        if (qEnvironmentVariableIsSet("QUINTARO_EXPECT_SCREEN_READER")) {
+            QTRY_VERIFY(QAccessible::isActive());
+        }
+        for (qsizetype i = 0; i + 1 < gesture.size(); ++i) {
+            Run(view, gesture[i]);
+        }
+        QCoreApplication::processEvents();
+        model.Asked = 0;
+        Run(view, gesture.last());
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+        // The rows in view, each painted, and a few more.
+        QVERIFY2(model.Asked < 5000, qPrintable(QStringLiteral("%1 questions").arg(model.Asked)));
+        QVERIFY(view.selectionModel()->hasSelection());
+    }
+
+    void rangesWithAScreenReader() {
+        if (!qEnvironmentVariableIsSet("QUINTARO_LIST_SCREEN_READER")) {
+            QSKIP("run as tst_listselection_screenreader, on a private X server");
+        }
+        TXvfb desktop;
+        QString error;
+        QVERIFY2(desktop.Start(&error), qPrintable(error));
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QString launcher;
+        for (const char *path :
+             {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"}) {
+            if (QFile::exists(QString::fromLatin1(path))) {
+                launcher = QString::fromLatin1(path);
+            }
+        }
+        QVERIFY2(!launcher.isEmpty(), "no at-spi-bus-launcher (package at-spi2-core)");
+        // The accessibility bus comes up in the child's own session bus; Qt waits for it
+        // to appear and then starts to tell it what the views do.
+        ChildRun::TChild child;
+        child.Program = QStringLiteral("/bin/sh");
+        child.Arguments = QStringList{
+            QStringLiteral("-c"),
+            QStringLiteral("\"$0\" --launch-immediately & exec \"$1\" rangesAskOnlyOfRowsInView"),
+            launcher, QCoreApplication::applicationFilePath()};
+        child.Env.insert(QStringLiteral("DISPLAY"), desktop.Display());
+        child.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.Env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        child.Env.insert(QStringLiteral("QUINTARO_EXPECT_SCREEN_READER"), QStringLiteral("1"));
+        // The accessibility bus's socket goes here, not into a folder another run shares.
+        child.Env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        child.Env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        child.Env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        child.Env.remove(QStringLiteral("QUINTARO_LIST_SCREEN_READER"));
+        if (child.Env.contains(QStringLiteral("ASAN_OPTIONS"))) {
+            // libxkbcommon-x11 hands strndup a buffer without a terminating zero.
+            child.Env.insert(QStringLiteral("ASAN_OPTIONS"),
+                             child.Env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                 QStringLiteral(":strict_string_checks=0"));
+        }
+        child.SessionBus = true;
+        child.MergeErrors = true;
+        const ChildRun::TResult result = ChildRun::Run(child);
+        QVERIFY2(result.Problem().isEmpty(), qPrintable(result.Problem()));
     }
 
     // Selecting every row of a long list holds the window for a moment: the busy cursor
