@@ -332,6 +332,60 @@ private Q_SLOTS:
         QVERIFY(view.selectionModel()->hasSelection());
     }
 
+    // A screen reader hears of each change of selection as from a plain QListView, the
+    // same kinds of news in the same order, each naming a row the change selected or
+    // left unselected (which row of a range QListView names depends on how its ranges
+    // happen to be cut). Only in the child that rangesWithAScreenReader runs, where the
+    // screen reader's interface is on.
+    void screenReaderHearsAsFromPlainList_data() {
+        QTest::addColumn<TGesture>("gesture");
+        const auto shift = Qt::ShiftModifier;
+        const auto ctrl = Qt::ControlModifier;
+        QTest::newRow("click, Ctrl-click, Shift-click, click")
+            << TGesture{ClickOn(5), ClickOn(9, ctrl), ClickOn(2000, shift), ClickOn(7)};
+        QTest::newRow("Shift+End, Shift+Up, Shift+Home")
+            << TGesture{ClickOn(4), Press(Qt::Key_End, shift), Press(Qt::Key_Up, shift),
+                        Press(Qt::Key_Home, shift)};
+        QTest::newRow("Ctrl+A, Ctrl-click, click")
+            << TGesture{ClickOn(3), Press(Qt::Key_A, ctrl), ClickOn(1500, ctrl), ClickOn(8)};
+    }
+    void screenReaderHearsAsFromPlainList() {
+        QFETCH(TGesture, gesture);
+        if (!qEnvironmentVariableIsSet("QUINTARO_EXPECT_SCREEN_READER")) {
+            QSKIP("run by rangesWithAScreenReader, with a screen reader's interface on");
+        }
+        QTRY_VERIFY(QAccessible::isActive());
+        TRows model(3000);
+        // Each piece of news: its kind, and whether the row it names has the state it
+        // tells of.
+        using THeard = QList<std::pair<int, bool>>;
+        static THeard *heard = nullptr;
+        static QListView *from = nullptr;
+        const auto hear = [&model, &gesture](QListView &view) {
+            THeard news;
+            heard = &news;
+            from = &view;
+            QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+                const QAccessible::Event type = event->type();
+                if (event->object() != from ||
+                    (type != QAccessible::SelectionAdd && type != QAccessible::SelectionRemove)) {
+                    return;
+                }
+                const bool selected =
+                    from->selectionModel()->isSelected(from->model()->index(event->child(), 0));
+                heard->append({int(type), selected == (type == QAccessible::SelectionAdd)});
+            });
+            Trace(view, model, gesture);
+            QAccessible::installUpdateHandler(nullptr);
+            return news;
+        };
+        TUniformListView game(kRowHeight);
+        QListView plain;
+        const THeard expected = hear(plain);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(hear(game), expected);
+    }
+
     void rangesWithAScreenReader() {
         if (!qEnvironmentVariableIsSet("QUINTARO_LIST_SCREEN_READER")) {
             QSKIP("run as tst_listselection_screenreader, on a private X server");
@@ -355,7 +409,8 @@ private Q_SLOTS:
         child.Program = QStringLiteral("/bin/sh");
         child.Arguments = QStringList{
             QStringLiteral("-c"),
-            QStringLiteral("\"$0\" --launch-immediately & exec \"$1\" rangesAskOnlyOfRowsInView"),
+            QStringLiteral("\"$0\" --launch-immediately & exec \"$1\" rangesAskOnlyOfRowsInView "
+                           "screenReaderHearsAsFromPlainList"),
             launcher, QCoreApplication::applicationFilePath()};
         child.Env.insert(QStringLiteral("DISPLAY"), desktop.Display());
         child.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
