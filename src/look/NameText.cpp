@@ -16,21 +16,32 @@ bool AllLatin1(QStringView text) {
 }
 
 // The bytes a piece of a name is stored as: one byte a character when it fits ISO
-// 8859-1, else UTF-8. A name read back and stored again gives the same bytes, so the
+// 8859-1, as every roster written before holds it, unless those bytes would read back as
+// other text (they happen to be well-formed UTF-8: "Ã©" typed is C3 A9, which reads
+// "é"); otherwise UTF-8. A name read back and stored again gives the same bytes, so the
 // text a player sees names one stored name.
 std::string Encode(QStringView text) {
-    const QByteArray bytes = AllLatin1(text) ? text.toLatin1() : text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (AllLatin1(text)) {
+        const QByteArray latin1 = text.toLatin1();
+        std::string bytes(latin1.constData(), static_cast<std::size_t>(latin1.size()));
+        if (NameText::Shown(bytes) == text) {
+            return bytes;
+        }
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 // Tabs, line breaks and the other control characters come with pasted text and would
-// be stored unseen inside the name; a half of a surrogate pair is no character at all.
+// be stored unseen inside the name, and so would the invisible characters that make a
+// name look like another (IsUnseenNameCharacter); a half of a surrogate pair is no
+// character at all.
 QString WithoutControls(const QString &typed) {
     QString kept;
     kept.reserve(typed.size());
     for (qsizetype i = 0; i < typed.size(); ++i) {
         const QChar c = typed[i];
-        if (c.category() == QChar::Other_Control) {
+        if (IsUnseenNameCharacter(c.unicode())) {
             continue;
         }
         if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate()) {
@@ -43,6 +54,11 @@ QString WithoutControls(const QString &typed) {
         }
     }
     return kept;
+}
+
+// The text as it is kept of what was typed: without those characters, in normal form C.
+QString Cleaned(const QString &typed) {
+    return WithoutControls(typed).normalized(QString::NormalizationForm_C);
 }
 
 } // namespace
@@ -67,23 +83,26 @@ QString Shown(std::string_view stored) {
 }
 
 std::string Stored(const QString &typed) {
-    const QString text = WithoutControls(typed).normalized(QString::NormalizationForm_C);
-    if (AllLatin1(text)) {
-        return Encode(QStringView(text).left(static_cast<qsizetype>(kStoredLength)));
-    }
-    // The longest prefix that ends between two graphemes and fits. Its stored length
-    // grows with the prefix (it jumps where the first character beyond ISO 8859-1 makes
-    // the whole prefix UTF-8), so the first prefix that does not fit ends the walk.
+    const QString text = Cleaned(typed);
+    // The longest prefix that ends between two graphemes and fits. A character takes at
+    // least as many bytes as UTF-16 units, so no prefix longer than 30 units fits; below
+    // that a longer prefix may take fewer bytes than a shorter one (a byte that is not
+    // UTF-8 lets the whole prefix be ISO 8859-1 again), so every one is tried.
     std::string kept;
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+    for (qsizetype end = graphemes.toNextBoundary();
+         end > 0 && end <= static_cast<qsizetype>(kStoredLength);
+         end = graphemes.toNextBoundary()) {
         std::string bytes = Encode(QStringView(text).left(end));
-        if (bytes.size() > kStoredLength) {
-            break;
+        if (bytes.size() <= kStoredLength) {
+            kept = std::move(bytes);
         }
-        kept = std::move(bytes);
     }
     return kept;
+}
+
+bool FirstCharacterTooLong(const QString &typed) {
+    return !Cleaned(typed).isEmpty() && Stored(typed).empty();
 }
 
 } // namespace NameText

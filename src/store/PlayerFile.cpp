@@ -78,10 +78,12 @@ private:
 };
 
 // A record without a name is no player: a power cut while the roster grew can leave one
-// of zeros where a new record was to go. Readers pass over it; the rebuilds copy it
-// through as it is, since they never decide anything about a record nobody listed.
+// of zeros where a new record was to go. Nor is one whose name shows nothing (NUL bytes,
+// invisible characters), which no one could type or tell from a blank. Readers pass
+// over them; the rebuilds copy them through as they are, since they never decide
+// anything about a record nobody listed.
 inline bool IsPlayer(const unsigned char *record) {
-    return EncodedNameSize(record) != 0;
+    return !IsBlankName(EncodedNameView(record));
 }
 
 // What a rebuild does with a roster record.

@@ -28,9 +28,9 @@ struct TPlayerFiles {
 };
 
 // Creates an empty roster when it is missing; otherwise hands every name to onName, in
-// file order, as soon as its record is read. A record without a name is no player and
-// is passed over. onName must leave files' handles alone:
-// the names are read in place from the roster handle's read-ahead.
+// file order, as soon as its record is read. A record without a name, or with one that
+// shows nothing (IsBlankName), is no player and is passed over. onName must leave
+// files' handles alone: the names are read in place from the roster handle's read-ahead.
 void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::string &)> &onName);
 // The same, appending each name to names with the number of its record as the row's
 // hint; the names read before a failure stay appended.
@@ -53,12 +53,13 @@ void ClearPlayers(TPlayerFiles &files);
 // Creates the scratch file and opens the roster, then asks removeSelected for the names
 // still listed (the caller deletes its selected names at that moment). Keeps, in order,
 // every record whose name equals the first 30 bytes of a listed name, and every record
-// without a name (no player, so nobody can have removed it).
+// without a name or with one that shows nothing (no player, so nobody can have removed
+// it).
 void KeepListedPlayers(TPlayerFiles &files,
                        const std::function<std::vector<std::string>()> &removeSelected);
 // The same with the keep test given by the caller instead of the names listed:
 // removeSelected gives keeps(record, name, newRecord), asked in file order for each
-// record with a name (record: its number in the roster; newRecord: the number it gets
+// player's record (record: its number in the roster; newRecord: the number it gets
 // if kept), which must answer whether the name equals the first 30 bytes of a name still
 // listed (TListKeep gives that from the list and the rows removed from it). The test is
 // used only until KeepListedPlayers returns.
@@ -67,8 +68,9 @@ using TKeepTest =
 void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &removeSelected);
 
 // Every player's record, in file order: prepare() once the roster is open at record 0,
-// then onRecord(name, highScore) for each record with a name; a record without one is
-// no player. A read that fails calls onFailedRead() before the error is raised.
+// then onRecord(name, highScore) for each record with a name; a record without one, or
+// with one that shows nothing, is no player. A read that fails calls onFailedRead()
+// before the error is raised.
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
                     const std::function<void()> &onFailedRead = {});

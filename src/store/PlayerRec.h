@@ -44,6 +44,29 @@ inline std::string_view StoredName(std::string_view name) {
     return name.substr(0, kMaxNameLength);
 }
 
+// The characters no name holds: the control characters, and the invisible ones that
+// make a name look like another or look blank: the zero width space, the word joiner
+// and the invisible operators after it, the zero width no-break space (the byte order
+// mark) and the soft hyphen. The zero width joiner and non-joiner are characters of a
+// name: scripts and emoji sequences need them.
+bool IsUnseenNameCharacter(char32_t c);
+
+// True when a stored name, read as names are read (as UTF-8 when its bytes are
+// well-formed UTF-8 holding a multi-byte sequence, else as ISO 8859-1), holds only
+// characters no name holds: NUL bytes, for instance.
+bool HoldsOnlyUnseenCharacters(std::string_view name);
+
+// True when a stored name shows nothing: it is empty, or holds only characters no name
+// holds. Nearly every name starts with a letter, a digit or a blank, which shows
+// whichever way the name is read.
+inline bool IsBlankName(std::string_view name) {
+    if (name.empty()) {
+        return true;
+    }
+    const auto first = static_cast<unsigned char>(name[0]);
+    return (first < 0x20 || first >= 0x7F) && HoldsOnlyUnseenCharacters(name);
+}
+
 // The fields of an encoded record, read in place: the name's bytes and length (at most
 // 30, whatever the length byte says) and the high score.
 inline const char *EncodedName(const unsigned char *in) {

@@ -32,6 +32,8 @@ std::vector<std::string> SelectedPlayers;
 namespace {
 
 constexpr int kItemHeight = 13;
+const QString kFirstCharacterTooLong =
+    QStringLiteral("Not added: its first character takes more than the 30 bytes a name holds.");
 const QPoint kDesignedPlace(269, 397);
 
 // The list's rows are 13 pixels high whatever the font would ask for. A name too long
@@ -121,6 +123,15 @@ void TfrmPlayerEntry::MakeControls() {
     btnDone = DialogLook::Button(this, QStringLiteral("btnDone"), QStringLiteral("Done"),
                                  {51, 338, 75, 26});
 
+    // Why "Add Name To List" added nothing, when the player could not tell; emptied as
+    // the name is changed.
+    lblNameStatus = new QLabel(this);
+    lblNameStatus->setObjectName(QStringLiteral("lblNameStatus"));
+    lblNameStatus->setGeometry(8, 288, 177, 46);
+    lblNameStatus->setWordWrap(true);
+    lblNameStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    connect(edtNameEntry, &QLineEdit::textChanged, lblNameStatus, &QLabel::clear);
+
     // A screen reader reads each hint as the control's description, and names the two
     // controls that have no caption of their own.
     edtNameEntry->setAccessibleName(QStringLiteral("New player's name"));
@@ -181,14 +192,19 @@ void TfrmPlayerEntry::FormActivate() {
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     const TBusyCursor busy;
+    lblNameStatus->clear();
     int listed = -1;
     int row = -1;
     const std::int64_t record =
         AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
             // Listed as it is stored, so two names that share their first 30 bytes
             // are one player. An empty name is no player and is never stored.
-            std::string name = NameText::Stored(edtNameEntry->text());
+            const QString typed = edtNameEntry->text();
+            std::string name = NameText::Stored(typed);
             if (name.empty()) {
+                if (NameText::FirstCharacterTooLong(typed)) {
+                    lblNameStatus->setText(kFirstCharacterTooLong);
+                }
                 return std::nullopt;
             }
             listed = Names->RowOf(name);

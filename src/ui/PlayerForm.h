@@ -9,6 +9,7 @@
 #include <vector>
 
 class QItemSelectionModel;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -61,6 +62,8 @@ private:
     QPushButton *btnClearAll = nullptr;
     QPushButton *btnRemove = nullptr;
     QPushButton *btnDone = nullptr;
+    // Says why a name was not added, when nothing else shows it.
+    QLabel *lblNameStatus = nullptr;
     // Set while the dialog has handed the activation to a window opened over it (its
     // error box), so that getting it back is not an activation.
     bool ReturningToSelf = false;

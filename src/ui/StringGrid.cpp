@@ -7,12 +7,15 @@
 
 #include <QAccessible>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QtMath>
 
 #include <stdexcept>
@@ -48,10 +51,31 @@ public:
         painter->setFont(option.font);
         painter->setPen(pal.color(QPalette::ButtonText));
         painter->setClipRect(r.adjusted(1, 1, -1, -1));
-        painter->drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          index.data(Qt::DisplayRole).toString());
+        const QRect room = TextRoom(r);
+        painter->drawText(
+            room, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(option.font)
+                .elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, room.width()));
         painter->restore();
     }
+
+    // A text cut short with "…" (a long name in the name cell) shows whole as a tooltip.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override {
+        if (event != nullptr && view != nullptr && event->type() == QEvent::ToolTip &&
+            index.isValid() && index.column() < TStringGrid::kFixedCols) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (QFontMetrics(option.font).horizontalAdvance(text) > TextRoom(option.rect).width()) {
+                QToolTip::showText(event->globalPos(), text, view, option.rect);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
+private:
+    // Where a fixed cell's text goes, inside its raised edge.
+    static QRect TextRoom(const QRect &cell) { return cell.adjusted(3, 0, -2, 0); }
 };
 
 constexpr int kActualCol = TStringGrid::kFixedCols;
@@ -128,7 +152,7 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(kGridRows, kColCount, p
     setShowGrid(true);
     setGridStyle(Qt::NoPen);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideNone); // long names are clipped at the cell's edge
+    setTextElideMode(Qt::ElideNone); // the numbers fit; a long name is cut short with "…"
     setCornerButtonEnabled(false);
     setItemDelegate(new TFixedCellDelegate(this));
 

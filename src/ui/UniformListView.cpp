@@ -1,7 +1,10 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "UniformListView.h"
 
+#include "BusyCursor.h"
+
 #include <QAbstractItemDelegate>
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,13 +27,17 @@ int TUniformListView::Rows() const {
     return model() == nullptr ? 0 : model()->rowCount(rootIndex());
 }
 
+// A row's rectangle stands where the row is, in view or not: Qt builds the range of a
+// Shift-click or a Shift+arrow from the centre of the first row's rectangle, which may
+// lie far beyond the viewport. Only a row whose place int cannot hold (beyond any scroll
+// bar's reach) gets a rectangle just past the viewport's edge.
 QRect TUniformListView::visualRect(const QModelIndex &index) const {
     if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn()) {
         return {};
     }
     const qint64 top = qint64(index.row()) * RowHeight - verticalOffset();
-    if (top < -RowHeight || top > viewport()->height() + qint64(RowHeight)) {
-        // Far out of view: a rectangle beyond the viewport's edge that int holds.
+    constexpr qint64 kReach = INT_MAX / 2;
+    if (top < -kReach || top > kReach) {
         return QRect(0, top < 0 ? -2 * RowHeight : viewport()->height() + RowHeight,
                      viewport()->width(), RowHeight);
     }
@@ -156,13 +163,18 @@ QModelIndex TUniformListView::moveCursor(CursorAction cursorAction, Qt::Keyboard
 
 void TUniformListView::RowsIn(const QRect &rect, int &first, int &last) const {
     const QRect r = rect.normalized();
-    const qint64 top = qint64(std::max(0, r.top())) + verticalOffset();
-    const qint64 bottom = qint64(r.bottom()) + verticalOffset();
-    first = int(std::min<qint64>(top / RowHeight, INT_MAX));
-    last = bottom < 0 ? -1 : int(std::min<qint64>(bottom / RowHeight, Rows() - 1));
-    if (r.bottom() < 0 || r.right() < 0 || r.left() >= viewport()->width()) {
-        last = first - 1;
+    first = 0;
+    last = -1;
+    if (r.right() < 0 || r.left() >= viewport()->width()) {
+        return;
     }
+    const qint64 top = std::max<qint64>(0, qint64(r.top()) + verticalOffset());
+    const qint64 bottom = qint64(r.bottom()) + verticalOffset();
+    if (bottom < top) {
+        return;
+    }
+    first = int(std::min<qint64>(top / RowHeight, INT_MAX));
+    last = int(std::min<qint64>(bottom / RowHeight, Rows() - 1));
 }
 
 void TUniformListView::setSelection(const QRect &rect,
@@ -179,6 +191,54 @@ void TUniformListView::setSelection(const QRect &rect,
                          model()->index(last, modelColumn(), rootIndex()));
     }
     selectionModel()->select(selection, command);
+}
+
+// Every row as one range. QListView's own Select All walks every row to leave hidden rows
+// out, which holds the window for a tenth of a second at ten million rows; this view
+// hides none. The busy cursor covers what the new selection sets off.
+void TUniformListView::selectAll() {
+    const SelectionMode mode = selectionMode();
+    if (selectionModel() == nullptr || Rows() == 0 ||
+        (mode != ExtendedSelection && mode != MultiSelection)) {
+        QListView::selectAll();
+        return;
+    }
+    const TBusyCursor busy;
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows) {
+        command |= QItemSelectionModel::Rows;
+    } else if (selectionBehavior() == SelectColumns) {
+        command |= QItemSelectionModel::Columns;
+    }
+    const int columns = std::max(1, model()->columnCount(rootIndex()));
+    selectionModel()->select(QItemSelection(model()->index(0, 0, rootIndex()),
+                                            model()->index(Rows() - 1, columns - 1, rootIndex())),
+                             command);
+}
+
+// A screen reader hears of the first row selected and the first row no longer selected,
+// as from QListView, but found from the ranges: QListView lists every index of the
+// ranges for that, millions of them after Shift+End or Ctrl+A.
+void TUniformListView::selectionChanged(const QItemSelection &selected,
+                                        const QItemSelection &deselected) {
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection &ranges, QAccessible::Event type) {
+            for (const QItemSelectionRange &range : ranges) {
+                if (range.isValid() && range.parent() == rootIndex() &&
+                    range.left() <= modelColumn() && modelColumn() <= range.right()) {
+                    QAccessibleEvent event(this, type);
+                    event.setChild(range.top());
+                    QAccessible::updateAccessibility(&event);
+                    return;
+                }
+            }
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+#endif
+    QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 QRegion TUniformListView::visualRegionForSelection(const QItemSelection &selection) const {

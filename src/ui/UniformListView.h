@@ -19,6 +19,7 @@ public:
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint &point) const override;
     void doItemsLayout() override;
+    void selectAll() override;
 
 protected:
     void rowsInserted(const QModelIndex &parent, int start, int end) override;
@@ -28,14 +29,16 @@ protected:
     int verticalOffset() const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     bool isIndexHidden(const QModelIndex &index) const override;
     void updateGeometries() override;
 
 private:
     int Rows() const;
-    // The rows that rect (in the viewport) touches, clipped to the list; first > last
-    // when none.
+    // The rows that rect (in the viewport, reaching beyond it as far as it likes) touches,
+    // clipped to the list; first > last when none.
     void RowsIn(const QRect &rect, int &first, int &last) const;
 
     int RowHeight;

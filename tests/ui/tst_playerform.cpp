@@ -385,6 +385,39 @@ private Q_SLOTS:
         QTest::newRow("latin-1 keeps its bytes")
             << QStringList{QString::fromUtf8("Jürgen")} << QByteArrayList{hex("4afc7267656e")}
             << QStringList{QString::fromUtf8("Jürgen")};
+        // "Ã©" in ISO 8859-1 is C3 A9, which reads as UTF-8 "é": such a name is UTF-8.
+        QTest::newRow("latin-1 that would read as UTF-8 is stored as UTF-8")
+            << QStringList{QString::fromUtf8("RenÃ©e"), QString::fromUtf8("Renée")}
+            << QByteArrayList{hex("52656ec383c2a965"), hex("52656ee965")}
+            << QStringList{QString::fromUtf8("RenÃ©e"), QString::fromUtf8("Renée")};
+        QTest::newRow("a capital before a no-break space")
+            << QStringList{QString::fromUtf8("RENÉ\u00A0DUPONT")}
+            << QByteArrayList{hex("52454ec389c2a04455504f4e54")}
+            << QStringList{QString::fromUtf8("RENÉ\u00A0DUPONT")};
+        QTest::newRow("latin-1 in the form of three- and four-byte sequences")
+            << QStringList{QString::fromUtf8("àª«"), QString::fromUtf8("ð°°°")}
+            << QByteArrayList{hex("c3a0c2aac2ab"), hex("c3b0c2b0c2b0c2b0")}
+            << QStringList{QString::fromUtf8("àª«"), QString::fromUtf8("ð°°°")};
+        // Cut before its last "©", the name ends in a lead byte, no UTF-8, and fits as ISO
+        // 8859-1; each longer start that fits would read as UTF-8.
+        const QString pairs = QString::fromUtf8("Ã©").repeated(15);
+        QTest::newRow("latin-1 that would read as UTF-8, cut where it no longer would")
+            << QStringList{pairs} << QByteArrayList{QByteArray("\xC3\xA9").repeated(14) + "\xC3"}
+            << QStringList{pairs.left(29)};
+        QTest::newRow("invisible characters dropped")
+            << QStringList{"Bob", QString::fromUtf8("Bob\u200B"), QString::fromUtf8("\u200B"),
+                           QString::fromUtf8("B\u00ADob"),
+                           QString::fromUtf8("\u2060Bo\uFEFFb\u2061\u2062\u2063\u2064")}
+            << QByteArrayList{"Bob"} << QStringList{"Bob"};
+        QTest::newRow("NUL bytes or invisible characters alone are no name")
+            << QStringList{"Al", QString(3, QChar(0)),
+                           QString::fromUtf8("\u200B\u2060\uFEFF\u00AD")}
+            << QByteArrayList{"Al"} << QStringList{"Al"};
+        QTest::newRow("joiners kept")
+            << QStringList{QString::fromUtf8("می\u200Cخواهم"), QString::fromUtf8("👩\u200D💻")}
+            << QByteArrayList{hex("d985db8ce2808cd8aed988d8a7d987d985"),
+                              hex("f09f91a9e2808df09f92bb")}
+            << QStringList{QString::fromUtf8("می\u200Cخواهم"), QString::fromUtf8("👩\u200D💻")};
     }
     void namesInAnyScript() {
         QFETCH(QStringList, typed);
@@ -434,6 +467,120 @@ private Q_SLOTS:
         scores.exec();
         QCOMPARE(table, listed);
         QCOMPARE(highs, QStringList(listed.size(), QStringLiteral("0")));
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // What is typed is what is listed, then and at the next start, for every name in ISO
+    // 8859-1 whose bytes would be well-formed UTF-8 of two bytes: each lead byte C0 to DF
+    // (a row each) before each byte A0 to BF. The soft hyphen, AD, is left out: it is
+    // dropped from typed names.
+    void latin1TypedIsShown_data() {
+        QTest::addColumn<int>("lead");
+        for (int lead = 0xC0; lead <= 0xDF; ++lead) {
+            QTest::addRow("%02X", lead) << lead;
+        }
+    }
+    void latin1TypedIsShown() {
+        QFETCH(int, lead);
+        QStringList typed;
+        for (int next = 0xA0; next <= 0xBF; ++next) {
+            if (next != 0xAD) {
+                typed << QStringLiteral("Ren") + QChar(lead) + QChar(next) + QLatin1Char('e');
+            }
+        }
+        {
+            TfrmPlayerEntry dlg;
+            QVERIFY(ShowActive(dlg));
+            for (const QString &name : typed) {
+                Edit(dlg)->setText(name);
+                Click(dlg, "btnAddToList");
+            }
+            QCOMPARE(Listed(dlg), typed);
+        }
+        TfrmPlayerEntry again;
+        QCOMPARE(Listed(again), typed);
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // A name none of which fits in 30 bytes, its first character with its marks taking
+    // more, is refused with a word beside the name box, and nothing is stored; the word
+    // goes as the name is changed. A name cut short, or one with nothing to store, says
+    // nothing.
+    void firstCharacterTooLong_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<Names>("stored");
+        QTest::addColumn<QString>("status");
+        const QString refused = QStringLiteral(
+            "Not added: its first character takes more than the 30 bytes a name holds.");
+        const QString marked = QStringLiteral("a") + QString(40, QChar(0x0301));
+        QTest::newRow("a letter with 40 marks") << marked << Names{"Al"} << refused;
+        QTest::newRow("an emoji sequence of 35 bytes")
+            << QString::fromUtf8("👩🏽\u200D❤️\u200D💋\u200D👨🏿") << Names{"Al"}
+            << refused;
+        QTest::newRow("a name that fits before the long character")
+            << QStringLiteral("Bob") + marked << Names{"Al", "Bob"} << QString();
+        QTest::newRow("empty") << QString() << Names{"Al"} << QString();
+        QTest::newRow("invisible only") << QString::fromUtf8("\u200B") << Names{"Al"} << QString();
+    }
+    void firstCharacterTooLong() {
+        QFETCH(QString, typed);
+        QFETCH(Names, stored);
+        QFETCH(QString, status);
+        RosterBytes::Write({{"Al", 0}});
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        Edit(dlg)->setText(typed);
+        Click(dlg, "btnAddToList");
+        QCOMPARE(RosterBytes::Read(), Zeroed(stored));
+        QCOMPARE(Models::ListedNames(dlg), stored);
+        const auto *said = Controls::Find<QLabel>(dlg, QStringLiteral("lblNameStatus"));
+        QVERIFY(said != nullptr);
+        QCOMPARE(said->text(), status);
+        QCOMPARE(said->isVisible(), true);
+        QCOMPARE(Edit(dlg)->text(), stored.size() > 1 ? QString() : typed);
+        Edit(dlg)->setText(QStringLiteral("Cy"));
+        QCOMPARE(said->text(), QString());
+        Click(dlg, "btnAddToList");
+        QCOMPARE(said->text(), QString());
+        QCOMPARE(Models::ListedNames(dlg).back(), "Cy");
+        QCOMPARE(Messages, QStringList{});
+    }
+
+    // A record whose name shows nothing, of NUL bytes or of characters no name holds,
+    // is no player, like a record without a name: neither listed nor in the high-score
+    // table; "Clear Selected" keeps it, since nobody could have selected it.
+    void blankRecordsAreNoPlayers() {
+        const Recs roster{{"Al", 1},
+                          {std::string(3, '\0'), 2},
+                          {"\xE2\x80\x8B", 3},
+                          {"\xAD", 4},
+                          {"\xEF\xBB\xBF\xC2\xAD\xE2\x81\xA0", 5},
+                          {"\x01\x1F\x7F", 6},
+                          {"\xC2\x85", 7},
+                          {"Bo", 8},
+                          {"\xC2\xA0", 9},
+                          {std::string("\0Cy", 3), 10}};
+        RosterBytes::Write(roster);
+        const QStringList players{"Al", "Bo", QString(QChar(0xA0)),
+                                  QString(QChar(0)) + QStringLiteral("Cy")};
+        TfrmPlayerEntry dlg;
+        QVERIFY(ShowActive(dlg));
+        QCOMPARE(Listed(dlg), players);
+        TfrmPlayerScores scores;
+        QStringList table;
+        QTimer::singleShot(0, [&] {
+            const QList<QStringList> rows = Models::TableRows(scores);
+            for (int r = 1; r < rows.size(); ++r) {
+                table << rows[r][0];
+            }
+            scores.close();
+        });
+        scores.exec();
+        QCOMPARE(table, players);
+        PickRows(dlg, {0});
+        Click(dlg, "btnRemove");
+        QCOMPARE(Listed(dlg), players.mid(1));
+        QCOMPARE(RosterBytes::Read(), Recs(roster.begin() + 1, roster.end()));
         QCOMPARE(Messages, QStringList{});
     }
 

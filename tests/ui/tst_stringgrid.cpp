@@ -2,16 +2,19 @@
 // The score grid on a real widget: what the card and the window write into it, and how
 // its current cell moves and is reported.
 #include "Models.h"
+#include "NameText.h"
 #include "ScoreCard.h"
 #include "StringGrid.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <memory>
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void actualColumnAfterFirstScore();
     void switchingCardsBlanksFirst();
     void namesAreShownFromTheirBytes();
+    void longNameCutShortWithTooltip_data();
+    void longNameCutShortWithTooltip();
     void selectCellReportsEveryMove_data();
     void selectCellReportsEveryMove();
     void fixedColumnsNeverCurrent_data();
@@ -131,6 +136,55 @@ void tst_stringgrid::namesAreShownFromTheirBytes() {
     TScoreCard card("J\xf6rg \xe9t\xe9");
     card.ShowMaxColumn(*Grid);
     QCOMPARE(Models::CellText(*Grid, 0, 0), QString::fromUtf8("J\u00f6rg \u00e9t\u00e9"));
+}
+
+// A name too long for its cell ends in "…" where it is cut, and shows whole as a
+// tooltip; a name that fits shows as it is, with no tooltip.
+void tst_stringgrid::longNameCutShortWithTooltip_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("30 wide letters") << QByteArray(30, 'W') << true;
+    QTest::newRow("UTF-8") << QByteArray("Константинополь") << true;
+    QTest::newRow("fits") << QByteArray("Bo") << false;
+}
+
+void tst_stringgrid::longNameCutShortWithTooltip() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, cut);
+    const QString name = NameText::Shown(stored.toStdString());
+    const auto cell = [this](const QString &text) {
+        Grid->SetCellText(0, 0, NameText::Stored(text));
+        Grid->RepaintNow();
+        return Grid->viewport()->grab(Grid->visualItemRect(Grid->item(0, 0))).toImage();
+    };
+    Grid->SetCellText(0, 0, stored.toStdString());
+    Grid->RepaintNow();
+    const QImage shown = Grid->viewport()->grab(Grid->visualItemRect(Grid->item(0, 0))).toImage();
+    // Drawn as one of the name's beginnings followed by "…", and the "…" shows: without
+    // it, the beginning alone looks otherwise.
+    int beginning = 0;
+    for (int length = 1; length < name.size() && beginning == 0; ++length) {
+        if (cell(name.left(length) + QChar(0x2026)) == shown && cell(name.left(length)) != shown) {
+            beginning = length;
+        }
+    }
+    QCOMPARE(beginning > 0, cut);
+    if (cut) {
+        QVERIFY2(beginning > 3, qPrintable(QStringLiteral("cut after %1").arg(beginning)));
+    }
+
+    Grid->SetCellText(0, 0, stored.toStdString());
+    const QPoint at = Grid->visualItemRect(Grid->item(0, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, Grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(Grid->viewport(), &help);
+    if (cut) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), name);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    } else {
+        QVERIFY(!QToolTip::isVisible());
+    }
 }
 
 void tst_stringgrid::actualColumnAfterFirstScore_data() {
