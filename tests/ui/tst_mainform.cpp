@@ -80,6 +80,8 @@ struct TBoxSeen {
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int Buttons = 0;
     int Count = 0;
+    // The busy cursor was up while the box was.
+    bool Busy = false;
 };
 
 // What is done to a window whose grid has not been made yet.
@@ -209,6 +211,7 @@ void TestMainForm::AnswerNextBox(TBoxSeen &seen) {
         seen.Text = box->text();
         seen.Icon = box->icon();
         seen.Buttons = static_cast<int>(box->buttons().size());
+        seen.Busy = QGuiApplication::overrideCursor() != nullptr;
         ++seen.Count;
         box->button(QMessageBox::Ok)->click();
     });
@@ -436,6 +439,8 @@ void TestMainForm::onePlayerToGameOver() {
     QCOMPARE(box.Title, QStringLiteral("Done"));
     QCOMPARE(box.Icon, QMessageBox::NoIcon);
     QCOMPARE(box.Buttons, 1);
+    // The rewrite is over before the box comes up: the player is not told to wait.
+    QVERIFY(!box.Busy);
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(total));
     QCOMPARE(Cell(2, RowTable::kTotal), QString::number(total));
     QVERIFY(Win->Game().GameOver());
