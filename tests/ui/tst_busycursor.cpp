@@ -26,7 +26,28 @@ bool Busy() {
     return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
 }
 
+// The roster's steps as the player meets them.
+enum class TRosterStep { StartUp, AddName, ClearSelected, ClearAll, ScoresDisplay };
+
+// The Players dialog's button for each of its steps.
+QString ButtonOf(TRosterStep step) {
+    switch (step) {
+    case TRosterStep::AddName:
+        return QStringLiteral("btnAddToList");
+    case TRosterStep::ClearAll:
+        return QStringLiteral("btnClearAll");
+    case TRosterStep::ClearSelected:
+        return QStringLiteral("btnRemove");
+    case TRosterStep::StartUp:
+    case TRosterStep::ScoresDisplay:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TRosterStep)
 
 class TestBusyCursor : public QObject, private RosterBytes::TRosterCase {
     Q_OBJECT
@@ -36,17 +57,21 @@ private Q_SLOTS:
     void cleanup() { EndCase(); }
 
     void overTheRosterSteps_data() {
-        QTest::addColumn<QString>("step");
+        QTest::addColumn<TRosterStep>("step");
         QTest::addColumn<bool>("fails");
-        for (const char *step : {"list loaded at start-up", "Add Name To List", "Clear Selected",
-                                 "Clear All", "Scores, Display"}) {
-            QTest::addRow("%s", step) << QString::fromLatin1(step) << false;
-            QTest::addRow("%s, the roster cannot be opened", step)
-                << QString::fromLatin1(step) << true;
+        using S = TRosterStep;
+        const std::pair<S, const char *> steps[] = {{S::StartUp, "list loaded at start-up"},
+                                                    {S::AddName, "Add Name To List"},
+                                                    {S::ClearSelected, "Clear Selected"},
+                                                    {S::ClearAll, "Clear All"},
+                                                    {S::ScoresDisplay, "Scores, Display"}};
+        for (const auto &[step, name] : steps) {
+            QTest::addRow("%s", name) << step << false;
+            QTest::addRow("%s, the roster cannot be opened", name) << step << true;
         }
     }
     void overTheRosterSteps() {
-        QFETCH(QString, step);
+        QFETCH(TRosterStep, step);
         QFETCH(bool, fails);
         RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}});
         // What the cursor was at each system step while armed, and at the error box.
@@ -71,11 +96,11 @@ private Q_SLOTS:
 
         std::unique_ptr<TfrmPlayerEntry> players;
         std::unique_ptr<TfrmPlayerScores> scores;
-        if (step == "list loaded at start-up") {
+        if (step == TRosterStep::StartUp) {
             armed = true;
             players = std::make_unique<TfrmPlayerEntry>();
             armed = false;
-        } else if (step == "Scores, Display") {
+        } else if (step == TRosterStep::ScoresDisplay) {
             scores = std::make_unique<TfrmPlayerScores>();
             armed = true;
             scores->show();
@@ -89,12 +114,9 @@ private Q_SLOTS:
             list->selectionModel()->select(list->model()->index(1, 0), QItemSelectionModel::Select);
             players->findChild<QLineEdit *>(QStringLiteral("edtNameEntry"))
                 ->setText(QStringLiteral("Dora"));
-            const char *button = step == "Add Name To List" ? "btnAddToList"
-                                 : step == "Clear All"      ? "btnClearAll"
-                                                            : "btnRemove";
             Messages.clear();
             armed = true;
-            players->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+            players->findChild<QPushButton *>(ButtonOf(step))->click();
             armed = false;
         }
         RecordFaults::SetHook({});
