@@ -67,7 +67,17 @@ const TRowExpect kRows[18] = {
     {"SUM", "1250"},        {"TOTAL", "1355"},
 };
 
+// How a test moves the grid's cursor: a click or a double click on a column, a key, the
+// game's own SetCurrentCell, or Qt's setCurrentCell, which the game never calls.
+enum class TMove { Click, DoubleClick, Key, Program, QtSetCurrentCell };
+
+// How far the card has come when its spoken names are read.
+enum class TStage { Fresh, SetUp, Scored, NextPlayer, Blanked };
+
 } // namespace
+
+Q_DECLARE_METATYPE(TMove)
+Q_DECLARE_METATYPE(TStage)
 
 void tst_stringgrid::init() {
     Grid = std::make_unique<TStringGrid>();
@@ -253,33 +263,44 @@ void tst_stringgrid::switchingCardsBlanksFirst() {
 }
 
 void tst_stringgrid::selectCellReportsEveryMove_data() {
-    // How the cell is moved (from row 5), and the row that must be reported.
-    QTest::addColumn<QString>("how");
+    // How the cell is moved (from row 5): a click on column `col` of row `arg`, the key
+    // `arg`, or the program's move to row `arg`; and the row that must be reported.
+    QTest::addColumn<TMove>("how");
+    QTest::addColumn<int>("col");
     QTest::addColumn<int>("arg");
     QTest::addColumn<int>("row");
-    QTest::newRow("click label column") << "click0" << 9 << 9;
-    QTest::newRow("click Max. column") << "click1" << 0 << 0;
-    QTest::newRow("click Actual column") << "click2" << 17 << 17;
-    QTest::newRow("click the current row again") << "click2" << 5 << 5;
-    QTest::newRow("arrow down") << "key" << int(Qt::Key_Down) << 6;
-    QTest::newRow("arrow up") << "key" << int(Qt::Key_Up) << 4;
-    QTest::newRow("program, column 2") << "program" << 0 << 0;
-    QTest::newRow("program, current cell again") << "program" << 5 << 5;
+    using M = TMove;
+    QTest::newRow("click label column") << M::Click << 0 << 9 << 9;
+    QTest::newRow("click Max. column") << M::Click << 1 << 0 << 0;
+    QTest::newRow("click Actual column") << M::Click << 2 << 17 << 17;
+    QTest::newRow("click the current row again") << M::Click << 2 << 5 << 5;
+    QTest::newRow("arrow down") << M::Key << 2 << int(Qt::Key_Down) << 6;
+    QTest::newRow("arrow up") << M::Key << 2 << int(Qt::Key_Up) << 4;
+    QTest::newRow("program, column 2") << M::Program << 2 << 0 << 0;
+    QTest::newRow("program, current cell again") << M::Program << 2 << 5 << 5;
 }
 
 void tst_stringgrid::selectCellReportsEveryMove() {
-    QFETCH(QString, how);
+    QFETCH(TMove, how);
+    QFETCH(int, col);
     QFETCH(int, arg);
     QFETCH(int, row);
     Grid->SetCurrentCell(2, 5);
     QSignalSpy spy(Grid.get(), &TStringGrid::SelectCell);
 
-    if (how.startsWith(QLatin1String("click"))) {
-        Click(how.back().digitValue(), arg);
-    } else if (how == QLatin1String("key")) {
+    switch (how) {
+    case TMove::Click:
+        Click(col, arg);
+        break;
+    case TMove::Key:
         QTest::keyClick(Grid.get(), Qt::Key(arg));
-    } else {
-        Grid->SetCurrentCell(2, arg);
+        break;
+    case TMove::Program:
+        Grid->SetCurrentCell(col, arg);
+        break;
+    case TMove::DoubleClick:
+    case TMove::QtSetCurrentCell:
+        QFAIL("not a move of this table");
     }
 
     QCOMPARE(spy.count(), 1);
@@ -293,35 +314,45 @@ void tst_stringgrid::selectCellReportsEveryMove() {
 }
 
 void tst_stringgrid::fixedColumnsNeverCurrent_data() {
-    QTest::addColumn<QString>("how");
+    // What is done from row 8: the key `arg`, or a move or double click to column `arg`.
+    QTest::addColumn<TMove>("how");
     QTest::addColumn<int>("arg");
     // The row the cursor ends on, from row 8: Home and End choose the first and the
     // last row; nothing else here changes the row.
     QTest::addColumn<int>("row");
-    QTest::newRow("arrow left") << "key" << int(Qt::Key_Left) << 8;
-    QTest::newRow("arrow right") << "key" << int(Qt::Key_Right) << 8;
-    QTest::newRow("home") << "key" << int(Qt::Key_Home) << 0;
-    QTest::newRow("end") << "key" << int(Qt::Key_End) << 17;
-    QTest::newRow("tab") << "key" << int(Qt::Key_Tab) << 8;
-    QTest::newRow("program column 0") << "program" << 0 << 8;
-    QTest::newRow("Qt's own setCurrentCell, column 1") << "qt" << 1 << 8;
-    QTest::newRow("double click on the label") << "dclick" << 0 << 8;
+    using M = TMove;
+    QTest::newRow("arrow left") << M::Key << int(Qt::Key_Left) << 8;
+    QTest::newRow("arrow right") << M::Key << int(Qt::Key_Right) << 8;
+    QTest::newRow("home") << M::Key << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << M::Key << int(Qt::Key_End) << 17;
+    QTest::newRow("tab") << M::Key << int(Qt::Key_Tab) << 8;
+    QTest::newRow("program column 0") << M::Program << 0 << 8;
+    QTest::newRow("Qt's own setCurrentCell, column 1") << M::QtSetCurrentCell << 1 << 8;
+    QTest::newRow("double click on the label") << M::DoubleClick << 0 << 8;
 }
 
 void tst_stringgrid::fixedColumnsNeverCurrent() {
-    QFETCH(QString, how);
+    QFETCH(TMove, how);
     QFETCH(int, arg);
     QFETCH(int, row);
     Grid->SetCurrentCell(2, 8);
-    if (how == QLatin1String("key")) {
+    switch (how) {
+    case TMove::Key:
         QTest::keyClick(Grid.get(), Qt::Key(arg));
-    } else if (how == QLatin1String("program")) {
+        break;
+    case TMove::Program:
         Grid->SetCurrentCell(arg, 8);
-    } else if (how == QLatin1String("qt")) {
+        break;
+    case TMove::QtSetCurrentCell:
         Grid->setCurrentCell(8, arg);
-    } else {
+        break;
+    case TMove::DoubleClick: {
         const QRect cell = Grid->visualItemRect(Grid->item(8, arg));
         QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        break;
+    }
+    case TMove::Click:
+        QFAIL("not a move of this table");
     }
     QCOMPARE(Grid->currentColumn(), 2);
     QCOMPARE(Grid->currentRow(), row);
@@ -444,47 +475,47 @@ QString SpokenName(TStringGrid &grid, int row) {
 }
 
 void tst_stringgrid::spokenNamesFollowTheCard_data() {
-    QTest::addColumn<QString>("stage");
+    QTest::addColumn<TStage>("stage");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("fresh grid, name row") << "fresh" << 0 << "Actual";
-    QTest::newRow("set-up, name row") << "set-up" << 0 << "Actual, Ann";
-    QTest::newRow("set-up, free row") << "set-up" << 4 << "Fours, max 20, free";
-    QTest::newRow("set-up, upper sum before any score") << "set-up" << 7 << "SUM, max 105";
-    QTest::newRow("set-up, total before any score") << "set-up" << 17 << "TOTAL, max 1355";
-    QTest::newRow("scored, name row with the total") << "scored" << 0 << "Actual, Ann, total 9";
-    QTest::newRow("scored, row taken") << "scored" << 3 << "Threes, 9";
-    QTest::newRow("scored, row taken with 0") << "scored" << 1 << "Ones, 0";
-    QTest::newRow("scored, free row") << "scored" << 15 << "Chance, max 30, free";
-    QTest::newRow("scored, bonus") << "scored" << 8 << "BONUS, 0";
-    QTest::newRow("next player, name row") << "next player" << 0 << "Actual, Bob, total 0";
+    QTest::newRow("fresh grid, name row") << TStage::Fresh << 0 << "Actual";
+    QTest::newRow("set-up, name row") << TStage::SetUp << 0 << "Actual, Ann";
+    QTest::newRow("set-up, free row") << TStage::SetUp << 4 << "Fours, max 20, free";
+    QTest::newRow("set-up, upper sum before any score") << TStage::SetUp << 7 << "SUM, max 105";
+    QTest::newRow("set-up, total before any score") << TStage::SetUp << 17 << "TOTAL, max 1355";
+    QTest::newRow("scored, name row with the total")
+        << TStage::Scored << 0 << "Actual, Ann, total 9";
+    QTest::newRow("scored, row taken") << TStage::Scored << 3 << "Threes, 9";
+    QTest::newRow("scored, row taken with 0") << TStage::Scored << 1 << "Ones, 0";
+    QTest::newRow("scored, free row") << TStage::Scored << 15 << "Chance, max 30, free";
+    QTest::newRow("scored, bonus") << TStage::Scored << 8 << "BONUS, 0";
+    QTest::newRow("next player, name row") << TStage::NextPlayer << 0 << "Actual, Bob, total 0";
     QTest::newRow("next player, the other's row is free")
-        << "next player" << 3 << "Threes, max 15, free";
-    QTest::newRow("blanked, name row") << "blanked" << 0 << "Actual";
-    QTest::newRow("blanked, row free again") << "blanked" << 3 << "Threes, max 15, free";
+        << TStage::NextPlayer << 3 << "Threes, max 15, free";
+    QTest::newRow("blanked, name row") << TStage::Blanked << 0 << "Actual";
+    QTest::newRow("blanked, row free again") << TStage::Blanked << 3 << "Threes, max 15, free";
 }
 
 // Every write keeps the names in step with what the cells show.
 void tst_stringgrid::spokenNamesFollowTheCard() {
-    QFETCH(QString, stage);
+    QFETCH(TStage, stage);
     QFETCH(int, row);
     QFETCH(QString, spoken);
     TScoreCard ann("Ann");
     TScoreCard bob("Bob");
-    if (stage != QLatin1String("fresh")) {
+    if (stage != TStage::Fresh) {
         ShowRowLabels(*Grid);
         ann.ShowMaxColumn(*Grid);
     }
-    if (stage == QLatin1String("scored") || stage == QLatin1String("blanked") ||
-        stage == QLatin1String("next player")) {
+    if (stage == TStage::Scored || stage == TStage::Blanked || stage == TStage::NextPlayer) {
         QVERIFY(ann.ScoreRow(3, {3, 3, 1, 3, 6}));
         QVERIFY(ann.ScoreRow(1, {2, 3, 4, 5, 6}));
         ann.ShowActualColumn(*Grid);
     }
-    if (stage == QLatin1String("blanked") || stage == QLatin1String("next player")) {
+    if (stage == TStage::Blanked || stage == TStage::NextPlayer) {
         ClearActualCells(*Grid);
     }
-    if (stage == QLatin1String("next player")) {
+    if (stage == TStage::NextPlayer) {
         bob.ShowActualColumn(*Grid);
     }
     QCOMPARE(SpokenName(*Grid, row), spoken);
