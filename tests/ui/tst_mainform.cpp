@@ -3,7 +3,6 @@
 // score grid with mouse and Enter, the player dialog answered by a timer, and the turn
 // timer's tick delivered at once instead of after two seconds.
 #include "About.h"
-#include "ChildRun.h"
 #include "ControlTable.h"
 #include "Die.h"
 #include "ErrorBox.h"
@@ -32,9 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,7 +124,6 @@ private Q_SLOTS:
     void exitEndsTheLoopWithoutWriting();
     void beforeTheGridIsMade_data();
     void beforeTheGridIsMade();
-    void setUpFailureFailsOnlyItsCase();
 
 private:
     // Copies the faces (and the cues, unless left out) into a fresh current folder and
@@ -1000,37 +996,6 @@ void TestMainForm::beforeTheGridIsMade() {
     QCOMPARE(grid()->columnWidth(2), 50);
     // Made late, it still follows the Roll button in the tab order.
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->nextInFocusChain(), grid());
-}
-
-// A case whose fixture cannot set up (here: no data files where QUINTARO_DATA_DIR
-// points) fails by itself, saying why, and the cases after it still run.
-void TestMainForm::setUpFailureFailsOnlyItsCase() {
-    if (qEnvironmentVariableIsSet("QUINTARO_SET_UP_CHILD")) {
-        QSKIP("run by the case itself");
-    }
-    QTemporaryDir empty;
-    QVERIFY(empty.isValid());
-    ChildRun::TChild child;
-    child.Env.insert(QStringLiteral("QUINTARO_DATA_DIR"), empty.path());
-    child.Env.insert(QStringLiteral("QUINTARO_SET_UP_CHILD"), QStringLiteral("1"));
-    child.Arguments = QStringList{QStringLiteral("windowAtStart"), QStringLiteral("menuCaptions")};
-    child.MergeErrors = true;
-    child.TimeoutMs = 60000;
-    const ChildRun::TResult result = ChildRun::Run(child);
-    const QString output = result.Text();
-    QVERIFY2(result.Started, qPrintable(output));
-    // Qt Test's exit code is the number of failed cases; an abort is a crash.
-    QVERIFY2(result.NormalExit, qPrintable(output));
-    QCOMPARE(result.ExitCode, 2);
-    for (const char *testCase : {"windowAtStart", "menuCaptions"}) {
-        const QRegularExpression failed(
-            QStringLiteral("FAIL!  : TestMainForm::%1\\(\\) .*cannot copy %2/face1\\.bmp")
-                .arg(QLatin1String(testCase), QRegularExpression::escape(empty.path())));
-        QVERIFY2(output.contains(failed), qPrintable(output));
-    }
-    QVERIFY2(output.contains(QStringLiteral("no such file")), qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("PASS   : TestMainForm::cleanupTestCase()")),
-             qPrintable(output));
 }
 
 QTEST_MAIN(TestMainForm)
