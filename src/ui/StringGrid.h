@@ -55,7 +55,7 @@ public:
 
 private:
     QString CellText(int col, int row) const;
-    // The grid lines and the fixed cells' edges, each one device pixel wide.
+    // The grid lines, each one device pixel wide.
     void PaintLines();
     void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);
     // What a screen reader says for a cell: the Actual cell names its row, its maximum
