@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,9 @@ constexpr int kOuterHeight = 528;
 using ScreenFit::kCaptionHeight;
 using ScreenFit::kFrameSide;
 const QPoint kDesignedPlace(292, 261);
+// The bottom of the lowest controls, the name and total boxes under the grid, in the
+// client area under the menu bar; a pixel more keeps their edge off the window's.
+constexpr int kContentBottom = 448 + 21 + 1;
 
 QString Decimal(std::int32_t value) {
     return QString::number(value);
@@ -63,12 +67,16 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     setPalette(Colours::Palette(Colours::kMoneyGreen));
     setFont(WindowFont());
     resize(kOuterWidth - 2 * kFrameSide, kOuterHeight - kCaptionHeight - 2 * kFrameSide);
-    // At its designed place where that fits the screen, else moved inside it.
-    ScreenFit::Keep(*this, kDesignedPlace);
 
     BuildMenu();
     BuildControls();
     BuildDice();
+
+    // Every control keeps its place, so the window may lose the margin under the boxes
+    // below the grid, where a screen is too short for it, but nothing more.
+    setMinimumSize(width(), menuBar()->sizeHint().height() + kContentBottom);
+    // At its designed place where that fits the screen, else moved inside it.
+    ScreenFit::Keep(*this, kDesignedPlace);
 
     State.RollPhase = rpRoll;
     btnRoll->setText(QStringLiteral("Roll"));
