@@ -13,12 +13,14 @@
 #include "PlayerFile.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RowTable.h"
 #include "ScoreCard.h"
 #include "ScreenFit.h"
 #include "SoundCues.h"
 #include "StringGrid.h"
 #include "WindowFont.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -254,6 +256,54 @@ void TfrmNuboMain::Timer1Timer() {
     Timer1->stop();
     // A turn starts on the Roll button: a keyboard player rolls at once.
     btnRoll->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNuboMain::DieKey(int index) {
+    TDie *die = Dice[static_cast<std::size_t>(index)];
+    // As a click: only a die on show takes one.
+    if (die->isVisible() && die->isEnabled()) {
+        die->click();
+    }
+}
+
+QWidget *TfrmNuboMain::NextTabStop(bool next) const {
+    QWidget *start = QApplication::focusWidget();
+    if (!start || start->window() != this) {
+        return nullptr;
+    }
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain();
+         w && w != start; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == this && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool TfrmNuboMain::focusNextPrevChild(bool next) {
+    // Before the grid has the focus, so that a screen reader hears the grid and then the
+    // row its cursor stands on, once.
+    if (sgScoreDisplay && NextTabStop(next) == sgScoreDisplay) {
+        PlaceGridCursor();
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void TfrmNuboMain::PlaceGridCursor() {
+    // A row the player chose stays chosen; after a score the cursor stays on the name
+    // row until the next turn, which has its own card.
+    if (!State.GameActive || State.Cards.empty() || State.ScoredThisTurn || State.SelRow != 0) {
+        return;
+    }
+    const TScoreCard &card = State.Card(State.CurPlayer);
+    int row = 0;
+    for (int r = 1; r <= RowTable::kRowCount && row == 0; ++r) {
+        if (RowTable::IsScoringRow(r) && !card.GetLine(r).IsUsed()) {
+            row = r;
+        }
+    }
+    ScoreDisplay().PlaceCurrentCell(2, row);
 }
 
 // ---- New game, browser, menu ----------------------------------------------------

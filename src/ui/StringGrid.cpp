@@ -338,6 +338,17 @@ void TStringGrid::SetCurrentCell(int col, int row) {
                                                   QItemSelectionModel::Rows);
 }
 
+void TStringGrid::PlaceCurrentCell(int col, int row) {
+    QuietMove = true;
+    try {
+        SetCurrentCell(col, row);
+    } catch (...) {
+        QuietMove = false;
+        throw;
+    }
+    QuietMove = false;
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent *event) {
     Q_EMIT KeyDown(event->key(), event->modifiers());
     switch (event->key()) {
@@ -410,7 +421,12 @@ void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &
                                               QItemSelectionModel::Rows);
         return;
     }
-    QTableWidget::currentChanged(current, previous);
+    if (QuietMove) {
+        // The table view's own part of this only tells a screen reader of the move.
+        QAbstractItemView::currentChanged(current, previous);
+    } else {
+        QTableWidget::currentChanged(current, previous);
+    }
     if (current.isValid()) {
         Q_EMIT SelectCell(current.column(), current.row());
     }

@@ -29,6 +29,10 @@ public:
     // lands on column 2 of that row, as a click there does; a cell outside the grid
     // throws std::out_of_range.
     void SetCurrentCell(int col, int row);
+    // The same move, of which a screen reader is not told at once: for a move made just
+    // before the grid takes the focus, when the reader hears the grid and then the cell
+    // its cursor is on.
+    void PlaceCurrentCell(int col, int row);
 
 Q_SIGNALS:
     // Every move of the current cell, by mouse, arrow keys or program.
@@ -66,6 +70,8 @@ private:
     void SetSpokenName(int col, int row, const QString &name);
     // The cursor's cell, announced as the focus, as a move of the cursor announces it.
     void AnnounceCurrentCell();
+
+    bool QuietMove = false;
 };
 
 // The row labels into column 0 and the headers "Max." and "Actual" into row 0.
