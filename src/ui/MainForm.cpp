@@ -48,6 +48,50 @@ const QPoint kDesignedPlace(292, 261);
 // client area under the menu bar; a pixel more keeps their edge off the window's.
 constexpr int kContentBottom = 448 + 21 + 1;
 
+// The game's modal dialogs go with the main window: a dialog the player minimises takes
+// the main window with it, which it blocks and which could do nothing on its own, and the
+// game coming back (from a task bar, the window switcher or a click on either window)
+// brings both. So a dialog is never left minimised behind a game that waits for it.
+class TDialogsFollowTheGame : public QObject {
+public:
+    explicit TDialogsFollowTheGame(QWidget &main) : QObject(&main), Main(main) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) {
+            return false;
+        }
+        auto *window = static_cast<QWidget *>(watched);
+        if (window == &Main) {
+            if (!Main.isMinimized()) {
+                for (QWidget *dialog : QApplication::topLevelWidgets()) {
+                    if (IsGameDialog(dialog) && dialog->isMinimized()) {
+                        dialog->showNormal();
+                        dialog->raise();
+                        dialog->activateWindow();
+                    }
+                }
+            }
+        } else if (IsGameDialog(window)) {
+            if (window->isMinimized() && !Main.isMinimized()) {
+                Main.showMinimized();
+            } else if (!window->isMinimized() && Main.isMinimized()) {
+                Main.showNormal();
+                window->raise();
+                window->activateWindow();
+            }
+        }
+        return false;
+    }
+
+private:
+    bool IsGameDialog(const QWidget *window) const {
+        return window != &Main && window->isWindow() && window->isVisible() &&
+               window->windowModality() != Qt::NonModal;
+    }
+
+    QWidget &Main;
+};
+
 QString Decimal(std::int32_t value) {
     return QString::number(value);
 }
@@ -79,6 +123,7 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     setMinimumSize(width(), menuBar()->sizeHint().height() + kContentBottom);
     // At its designed place where that fits the screen, else moved inside it.
     ScreenFit::Keep(*this, kDesignedPlace);
+    qApp->installEventFilter(new TDialogsFollowTheGame(*this));
 
     State.RollPhase = rpRoll;
     btnRoll->setText(QStringLiteral("Roll"));
