@@ -49,9 +49,9 @@ const QPoint kDesignedPlace(292, 261);
 constexpr int kContentBottom = 448 + 21 + 1;
 
 // The game's modal dialogs go with the main window: a dialog the player minimises takes
-// the main window with it, which it blocks and which could do nothing on its own, and the
-// game coming back (from a task bar, the window switcher or a click on either window)
-// brings both. So a dialog is never left minimised behind a game that waits for it.
+// the main window with it (the main window waits for the dialog and can do nothing on its
+// own), and either window coming back (from a task bar or the window switcher) brings the
+// other. So a dialog is never left minimised behind a game that waits for it.
 class TDialogsFollowTheGame : public QObject {
 public:
     explicit TDialogsFollowTheGame(QWidget &main) : QObject(&main), Main(main) {}
