@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -57,39 +58,65 @@ public:
     explicit TDialogsFollowTheGame(QWidget &main) : QObject(&main), Main(main) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) {
+        if (event->type() == QEvent::Expose && Restored && watched == Restored->windowHandle() &&
+            Restored->windowHandle()->isExposed()) {
+            // Asked again once it is on screen: a request made while it was still minimised
+            // may have been overtaken by the window manager's own choice.
+            Restored->activateWindow();
+            Restored = nullptr;
             return false;
         }
-        auto *window = static_cast<QWidget *>(watched);
-        if (window == &Main) {
-            if (!Main.isMinimized()) {
-                for (QWidget *dialog : QApplication::topLevelWidgets()) {
-                    if (IsGameDialog(dialog) && dialog->isMinimized()) {
-                        dialog->showNormal();
-                        dialog->raise();
-                        dialog->activateWindow();
-                    }
-                }
-            }
-        } else if (IsGameDialog(window)) {
-            if (window->isMinimized() && !Main.isMinimized()) {
-                Main.showMinimized();
-            } else if (!window->isMinimized() && Main.isMinimized()) {
-                Main.showNormal();
-                window->raise();
-                window->activateWindow();
-            }
+        // The window manager's changes, not the game's own.
+        if (event->type() != QEvent::WindowStateChange || !event->spontaneous() ||
+            !watched->isWidgetType()) {
+            return false;
         }
+        // Looked at once the window system's changes of this turn are all in: the window
+        // manager may change both windows at once, and the game must not undo its work.
+        QPointer<QWidget> window = static_cast<QWidget *>(watched);
+        QTimer::singleShot(0, this, [this, window] {
+            if (window) {
+                Follow(*window);
+            }
+        });
         return false;
     }
 
 private:
+    void Follow(QWidget &window) {
+        if (&window == &Main) {
+            if (!Main.isMinimized()) {
+                for (QWidget *dialog : QApplication::topLevelWidgets()) {
+                    if (IsGameDialog(dialog) && dialog->isMinimized()) {
+                        dialog->showNormal();
+                        Activate(*dialog);
+                    }
+                }
+            }
+        } else if (IsGameDialog(&window)) {
+            if (window.isMinimized() && !Main.isMinimized()) {
+                Main.showMinimized();
+            } else if (!window.isMinimized() && Main.isMinimized()) {
+                Main.showNormal();
+                Activate(window);
+            }
+        }
+    }
+
+    void Activate(QWidget &dialog) {
+        dialog.raise();
+        dialog.activateWindow();
+        Restored = &dialog;
+    }
+
     bool IsGameDialog(const QWidget *window) const {
         return window != &Main && window->isWindow() && window->isVisible() &&
                window->windowModality() != Qt::NonModal;
     }
 
     QWidget &Main;
+    // The dialog last brought back, until it is on screen.
+    QPointer<QWidget> Restored;
 };
 
 QString Decimal(std::int32_t value) {

@@ -447,10 +447,10 @@ void TestDialogDesktop::MinimiseAndReturn(const QString &dialog, bool switcher) 
                 } else {
                     QVERIFY(Activate(main));
                 }
-                QTRY_VERIFY_WITH_TIMEOUT(!client.IsMinimized(id) && !client.IsMinimized(main) &&
-                                             QApplication::activeWindow() == modal,
-                                         10000);
+                QTRY_VERIFY_WITH_TIMEOUT(!client.IsMinimized(id), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(!client.IsMinimized(main), 10000);
                 QTRY_COMPARE_WITH_TIMEOUT(client.ActiveWindow(), id, 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal, 10000);
                 back = true;
             }();
             if (QWidget *modal = QApplication::activeModalWidget()) {
