@@ -110,6 +110,19 @@ bool TGame::GameEnds() const {
     return last >= 0 && Current == last && Card(last).IsComplete();
 }
 
+std::int32_t TGame::FirstFreeRow() const {
+    if (!Active || Cards.empty()) {
+        return 0;
+    }
+    const TScoreCard &card = Card(Current);
+    for (const int row : RowTable::kScoringRows) {
+        if (!card.GetLine(row).IsUsed()) {
+            return row;
+        }
+    }
+    return 0;
+}
+
 bool TGame::PassTurn() {
     if (!Active || Cards.empty()) {
         return false;

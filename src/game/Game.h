@@ -94,6 +94,10 @@ public:
     // not over, the turn's dice rolled and no score taken yet in this turn.
     bool MayTakeScore(std::int32_t row) const;
 
+    // The first scoring row, top to bottom, that the current player's card has free;
+    // 0 (the name row) when the card is full or no game is set up.
+    std::int32_t FirstFreeRow() const;
+
     // The pause after a score is over: the next player's turn, at Roll 1, nothing rolled
     // or scored yet. False, with nothing changed, when no game is set up.
     bool PassTurn();

@@ -28,9 +28,30 @@ QRect AvailableArea(const QWidget &window, const QPoint &designed) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// A window whose frame is larger than the area gives up the difference, as far as its
+// minimum size lets it; a window of fixed size keeps its size.
+void ShrinkToFit(QWidget &window, const QRect &area) {
+    const QSize over = FrameSize(window) - area.size();
+    QSize client = window.size();
+    if (over.width() > 0) {
+        client.setWidth(std::max(window.minimumWidth(), client.width() - over.width()));
+    }
+    if (over.height() > 0) {
+        client.setHeight(std::max(window.minimumHeight(), client.height() - over.height()));
+    }
+    if (client != window.size()) {
+        window.resize(client);
+    }
+}
+
 void MoveFitted(QWidget &window, const QPoint &designed) {
     const QRect area = AvailableArea(window, designed);
-    window.move(area.isValid() ? Fit(designed, FrameSize(window), area) : designed);
+    if (!area.isValid()) {
+        window.move(designed);
+        return;
+    }
+    ShrinkToFit(window, area);
+    window.move(Fit(designed, FrameSize(window), area));
 }
 
 // Fits the window when the program shows it: the first time at its designed place, later

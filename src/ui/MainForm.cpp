@@ -19,12 +19,15 @@
 #include "StringGrid.h"
 #include "WindowFont.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 #include <string>
@@ -41,6 +44,79 @@ constexpr int kOuterHeight = 528;
 using ScreenFit::kCaptionHeight;
 using ScreenFit::kFrameSide;
 const QPoint kDesignedPlace(292, 261);
+// The bottom of the lowest controls, the name and total boxes under the grid, in the
+// client area under the menu bar; a pixel more keeps their edge off the window's.
+constexpr int kContentBottom = 448 + 21 + 1;
+
+// The game's modal dialogs go with the main window: a dialog the player minimises takes
+// the main window with it (the main window waits for the dialog and can do nothing on its
+// own), and either window coming back (from a task bar or the window switcher) brings the
+// other. So a dialog is never left minimised behind a game that waits for it.
+class TDialogsFollowTheGame : public QObject {
+public:
+    explicit TDialogsFollowTheGame(QWidget &main) : QObject(&main), Main(main) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && Restored && watched == Restored->windowHandle() &&
+            Restored->windowHandle()->isExposed()) {
+            // Asked again once it is on screen: a request made while it was still minimised
+            // may have been overtaken by the window manager's own choice.
+            Restored->activateWindow();
+            Restored = nullptr;
+            return false;
+        }
+        // The window manager's changes, not the game's own.
+        if (event->type() != QEvent::WindowStateChange || !event->spontaneous() ||
+            !watched->isWidgetType()) {
+            return false;
+        }
+        // Looked at once the window system's changes of this turn are all in: the window
+        // manager may change both windows at once, and the game must not undo its work.
+        QPointer<QWidget> window = static_cast<QWidget *>(watched);
+        QTimer::singleShot(0, this, [this, window] {
+            if (window) {
+                Follow(*window);
+            }
+        });
+        return false;
+    }
+
+private:
+    void Follow(QWidget &window) {
+        if (&window == &Main) {
+            if (!Main.isMinimized()) {
+                for (QWidget *dialog : QApplication::topLevelWidgets()) {
+                    if (IsGameDialog(dialog) && dialog->isMinimized()) {
+                        dialog->showNormal();
+                        Activate(*dialog);
+                    }
+                }
+            }
+        } else if (IsGameDialog(&window)) {
+            if (window.isMinimized() && !Main.isMinimized()) {
+                Main.showMinimized();
+            } else if (!window.isMinimized() && Main.isMinimized()) {
+                Main.showNormal();
+                Activate(window);
+            }
+        }
+    }
+
+    void Activate(QWidget &dialog) {
+        dialog.raise();
+        dialog.activateWindow();
+        Restored = &dialog;
+    }
+
+    bool IsGameDialog(const QWidget *window) const {
+        return window != &Main && window->isWindow() && window->isVisible() &&
+               window->windowModality() != Qt::NonModal;
+    }
+
+    QWidget &Main;
+    // The dialog last brought back, until it is on screen.
+    QPointer<QWidget> Restored;
+};
 
 QString Decimal(std::int32_t value) {
     return QString::number(value);
@@ -63,12 +139,17 @@ TfrmNuboMain::TfrmNuboMain(QWidget *parent) : QMainWindow(parent) {
     setPalette(Colours::Palette(Colours::kMoneyGreen));
     setFont(WindowFont());
     resize(kOuterWidth - 2 * kFrameSide, kOuterHeight - kCaptionHeight - 2 * kFrameSide);
-    // At its designed place where that fits the screen, else moved inside it.
-    ScreenFit::Keep(*this, kDesignedPlace);
 
     BuildMenu();
     BuildControls();
     BuildDice();
+
+    // Every control keeps its place, so the window may lose the margin under the boxes
+    // below the grid, where a screen is too short for it, but nothing more.
+    setMinimumSize(width(), menuBar()->sizeHint().height() + kContentBottom);
+    // At its designed place where that fits the screen, else moved inside it.
+    ScreenFit::Keep(*this, kDesignedPlace);
+    qApp->installEventFilter(new TDialogsFollowTheGame(*this));
 
     btnRoll->setText(QStringLiteral("Roll"));
     // The grid's column widths are set as it is made, at its first need.
@@ -231,6 +312,48 @@ void TfrmNuboMain::Timer1Timer() {
     Timer1->stop();
     // A turn starts on the Roll button: a keyboard player rolls at once.
     btnRoll->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmNuboMain::DieKey(int index) {
+    TDie *die = Dice[static_cast<std::size_t>(index)];
+    // As a click: only a die on show takes one.
+    if (die->isVisible() && die->isEnabled()) {
+        die->click();
+    }
+}
+
+QWidget *TfrmNuboMain::NextTabStop(bool next) const {
+    QWidget *start = QApplication::focusWidget();
+    if (!start || start->window() != this) {
+        return nullptr;
+    }
+    for (QWidget *w = next ? start->nextInFocusChain() : start->previousInFocusChain();
+         w && w != start; w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w->window() == this && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+bool TfrmNuboMain::focusNextPrevChild(bool next) {
+    // Before the grid has the focus, so that a screen reader hears the grid and then the
+    // row its cursor stands on, once.
+    if (sgScoreDisplay && NextTabStop(next) == sgScoreDisplay) {
+        PlaceGridCursor();
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void TfrmNuboMain::PlaceGridCursor() {
+    // A row the player chose stays chosen; after a score the cursor stays on the name
+    // row until the next turn, which has its own card.
+    if (!CurGame.GameActive() || CurGame.ScoredThisTurn() || CurGame.SelectedRow() != 0) {
+        return;
+    }
+    const int row = CurGame.FirstFreeRow();
+    ScoreDisplay().PlaceCurrentCell(2, row);
 }
 
 // ---- New game, browser, menu ----------------------------------------------------

@@ -64,6 +64,11 @@ public:
     // Dice5, ...); findChild gets them.
     const TGame &Game() const { return CurGame; }
 
+protected:
+    // Tab and Shift+Tab into the score grid first put its cursor on the row a keyboard
+    // player most likely wants (PlaceGridCursor).
+    bool focusNextPrevChild(bool next) override;
+
 private:
     // The building of the window (MainFormBuild.cpp): controls, places, colours, menus,
     // screen-reader texts and the wiring of every event to its handler.
@@ -75,6 +80,16 @@ private:
     // The score grid is hidden until a game is set up, so it is made at its first need
     // rather than with the window: start-up does not pay for its cells and font.
     TStringGrid &ScoreDisplay();
+
+    // The keys 1 to 5 press Dice[1] to Dice[5], wherever the keyboard is in the window
+    // but in an edit box.
+    void BuildDieKeys();
+    void DieKey(int index);
+    // The control the keyboard goes to with Tab (next) or Shift+Tab from where it is.
+    QWidget *NextTabStop(bool next) const;
+    // In a turn with no row chosen yet and no score taken, the grid's cursor goes to the
+    // first free row of the player's card (the name row when the card is full).
+    void PlaceGridCursor();
 
     void TearDownGame();
     void SetUpGame();
@@ -101,6 +116,8 @@ private:
     QAction *Exit1;
     QAction *miScoresDisplay;
     QAction *miHelpAbout;
+    // The keys 1 to 5; off while an edit box has the keyboard.
+    std::array<QAction *, 5> DieKeys{};
 
     // The dialogs; owned by the application.
     TfrmPlayerEntry *frmPlayerEntry = nullptr;

@@ -12,7 +12,9 @@
 #include "StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -198,9 +200,11 @@ void TfrmNuboMain::BuildDice() {
         Dice[i]->raise();
         // The die names its face and column itself.
         Describe(Dice[i], QString(),
-                 QStringLiteral("Die %1. Space moves it between the Rolled and the Saved column.")
+                 QStringLiteral("Die %1. Space on it, or the key %1 anywhere in the window, moves "
+                                "it between the Rolled and the Saved column.")
                      .arg(number));
     }
+    BuildDieKeys();
 
     // The grid, made later, goes in between the Roll button and the name box.
     setTabOrder(btnRoll, edtNameRoll);
@@ -212,6 +216,27 @@ void TfrmNuboMain::BuildDice() {
         setTabOrder(previous, die);
         previous = die;
     }
+}
+
+void TfrmNuboMain::BuildDieKeys() {
+    for (std::size_t i = 0; i < DieKeys.size(); ++i) {
+        const int key = Qt::Key_1 + static_cast<int>(i);
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("DieKey%1").arg(i + 1));
+        action->setShortcuts({QKeySequence(key), QKeySequence(Qt::KeypadModifier | key)});
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, i] { ErrorBox::Guard([this, i] { DieKey(static_cast<int>(i)); }); });
+        DieKeys[i] = action;
+    }
+    // In an edit box a digit is the box's to take.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const bool inBox = qobject_cast<QLineEdit *>(now) != nullptr;
+        for (QAction *action : DieKeys) {
+            action->setEnabled(!inBox);
+        }
+    });
 }
 
 void TfrmNuboMain::OpenMenuBar() {

@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <QtMath>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -25,29 +26,103 @@ namespace {
 // The focus mark around the current cell, inside its edge.
 constexpr int kFocusWidth = 2;
 
-// Columns 0 and 1 look like the fixed cells of a classic string grid: button face
-// with a raised edge, never highlighted, since they can never be selected. The edges
-// and the grid lines are drawn by the grid itself (TStringGrid::PaintLines), one
-// device pixel wide on every screen; a cell's face reaches under its grid line, so that
-// no strip of another colour shows between two cells where a point is not a whole
-// number of device pixels.
+constexpr int kActualCol = TStringGrid::kFixedCols;
+constexpr int kLastRow = TStringGrid::kGridRows - 1;
+
+// The grid's pixels in device pixels, whatever the scale: each grid line is the one
+// device pixel that holds the centre of its logical pixel, and a cell is every device
+// pixel between its lines, so that no strip of any other colour lies beside a line where a
+// point is not a whole number of device pixels. Painting through it works on the device
+// pixels directly; the painter's own transform is back when it goes.
+class TDevicePixels {
+public:
+    explicit TDevicePixels(QPainter &painter) : Painter(painter) {
+        ToDevice = painter.deviceTransform();
+        painter.save();
+        painter.setWorldTransform(ToDevice.inverted());
+    }
+    ~TDevicePixels() { Painter.restore(); }
+    TDevicePixels(const TDevicePixels &) = delete;
+    TDevicePixels &operator=(const TDevicePixels &) = delete;
+
+    // The device column (or row) of a line at logical x (or y).
+    int LineX(int x) const { return qFloor(ToDevice.map(QPointF(x + 0.5, 0)).x()); }
+    int LineY(int y) const { return qFloor(ToDevice.map(QPointF(0, y + 0.5)).y()); }
+    // The device pixel where logical x (or y) begins.
+    int EdgeX(int x) const { return qRound(ToDevice.map(QPointF(x, 0)).x()); }
+    int EdgeY(int y) const { return qRound(ToDevice.map(QPointF(0, y)).y()); }
+
+    // A cell as the view lays it out (its lines right of and below it; the first column
+    // and row have none before them): every device pixel between its lines.
+    QRect Cell(const QRect &cell) const {
+        const int left = cell.x() > 0 ? LineX(cell.x() - 1) + 1 : EdgeX(cell.x());
+        const int top = cell.y() > 0 ? LineY(cell.y() - 1) + 1 : EdgeY(cell.y());
+        const int right = LineX(cell.x() + cell.width()) - 1;
+        const int bottom = LineY(cell.y() + cell.height()) - 1;
+        return QRect(QPoint(left, top), QPoint(std::max(left, right), std::max(top, bottom)));
+    }
+
+    // The logical pixels (x, y0) to (x, y1), inclusive, one device pixel across.
+    void Vertical(int x, int y0, int y1, const QColor &colour) {
+        const int top = EdgeY(y0), bottom = EdgeY(y1 + 1);
+        Painter.fillRect(QRect(LineX(x), top, 1, bottom - top), colour);
+    }
+    // The logical pixels (x0, y) to (x1, y), inclusive, one device pixel across.
+    void Horizontal(int x0, int x1, int y, const QColor &colour) {
+        const int left = EdgeX(x0), right = EdgeX(x1 + 1);
+        Painter.fillRect(QRect(left, LineY(y), right - left, 1), colour);
+    }
+
+    void Fill(const QRect &device, const QColor &colour) { Painter.fillRect(device, colour); }
+
+private:
+    QPainter &Painter;
+    QTransform ToDevice;
+};
+
+// Columns 0 and 1 look like the fixed cells of a classic string grid: button face with a
+// raised edge one device pixel wide against its lines, never highlighted, since they can
+// never be selected. Column 2 is cream, or the selection's colour in the selected row.
+// Each face covers every device pixel between its cell's lines; the grid draws the lines
+// themselves (TStringGrid::PaintLines).
 class TFixedCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override {
-        const QRect under = option.rect.adjusted(0, 0, 1, 1);
-        if (index.column() >= TStringGrid::kFixedCols) {
-            if (option.state & QStyle::State_Selected)
-                painter->fillRect(under, option.palette.brush(QPalette::Highlight));
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
         const QPalette &pal = option.palette;
         const QRect r = option.rect;
+        const bool fixed = index.column() < TStringGrid::kFixedCols;
+        const bool selected = !fixed && (option.state & QStyle::State_Selected);
+        {
+            TDevicePixels pixels(*painter);
+            const QRect face = pixels.Cell(r);
+            if (!fixed) {
+                pixels.Fill(face, pal.color(selected ? QPalette::Highlight : QPalette::Base));
+            } else {
+                pixels.Fill(face, pal.color(QPalette::Button));
+                const QColor light = pal.color(QPalette::Light);
+                const QColor dark = pal.color(QPalette::Dark);
+                pixels.Fill(QRect(face.left(), face.top(), face.width(), 1), light);
+                pixels.Fill(QRect(face.left(), face.top(), 1, face.height()), light);
+                pixels.Fill(QRect(face.left(), face.bottom(), face.width(), 1), dark);
+                pixels.Fill(QRect(face.right(), face.top(), 1, face.height()), dark);
+            }
+        }
+        if (!fixed) {
+            // The face is filled already: the style draws the text alone, in the colour of
+            // the selection's text on the selected row.
+            QStyleOptionViewItem text(option);
+            text.state &= ~QStyle::State_Selected;
+            text.backgroundBrush = Qt::NoBrush;
+            if (selected) {
+                text.palette.setColor(QPalette::Text, pal.color(QPalette::HighlightedText));
+            }
+            QStyledItemDelegate::paint(painter, text, index);
+            return;
+        }
         painter->save();
-        painter->fillRect(under, pal.button());
         painter->setFont(option.font);
         painter->setPen(pal.color(QPalette::ButtonText));
         painter->setClipRect(r.adjusted(1, 1, -1, -1));
@@ -76,47 +151,6 @@ public:
 private:
     // Where a fixed cell's text goes, inside its raised edge.
     static QRect TextRoom(const QRect &cell) { return cell.adjusted(3, 0, -2, 0); }
-};
-
-constexpr int kActualCol = TStringGrid::kFixedCols;
-constexpr int kLastRow = TStringGrid::kGridRows - 1;
-
-// Fills the device pixel that holds the centre of each logical pixel of a line: one
-// device pixel across, whatever the scale, and at 1:1 exactly the logical pixel.
-class TDeviceLines {
-public:
-    explicit TDeviceLines(QPainter &painter) : Painter(painter) {
-        ToDevice = painter.deviceTransform();
-        painter.save();
-        painter.setWorldTransform(ToDevice.inverted());
-    }
-    ~TDeviceLines() { Painter.restore(); }
-
-    // The logical pixels (x, y0) to (x, y1), inclusive.
-    void Vertical(int x, int y0, int y1, const QColor &colour) {
-        const int dx = Centre(QPointF(x + 0.5, 0)).x();
-        const int top = Edge(QPointF(0, y0)).y(), bottom = Edge(QPointF(0, y1 + 1)).y();
-        Painter.fillRect(QRect(dx, top, 1, bottom - top), colour);
-    }
-    // The logical pixels (x0, y) to (x1, y), inclusive.
-    void Horizontal(int x0, int x1, int y, const QColor &colour) {
-        const int dy = Centre(QPointF(0, y + 0.5)).y();
-        const int left = Edge(QPointF(x0, 0)).x(), right = Edge(QPointF(x1 + 1, 0)).x();
-        Painter.fillRect(QRect(left, dy, right - left, 1), colour);
-    }
-
-private:
-    QPoint Centre(const QPointF &p) const {
-        const QPointF d = ToDevice.map(p);
-        return QPoint(qFloor(d.x()), qFloor(d.y()));
-    }
-    QPoint Edge(const QPointF &p) const {
-        const QPointF d = ToDevice.map(p);
-        return QPoint(qRound(d.x()), qRound(d.y()));
-    }
-
-    QPainter &Painter;
-    QTransform ToDevice;
 };
 
 void CheckCell(int col, int row) {
@@ -328,6 +362,17 @@ void TStringGrid::SetCurrentCell(int col, int row) {
                                                   QItemSelectionModel::Rows);
 }
 
+void TStringGrid::PlaceCurrentCell(int col, int row) {
+    QuietMove = true;
+    try {
+        SetCurrentCell(col, row);
+    } catch (...) {
+        QuietMove = false;
+        throw;
+    }
+    QuietMove = false;
+}
+
 void TStringGrid::keyPressEvent(QKeyEvent *event) {
     Q_EMIT KeyDown(event->key(), event->modifiers());
     switch (event->key()) {
@@ -400,7 +445,12 @@ void TStringGrid::currentChanged(const QModelIndex &current, const QModelIndex &
                                               QItemSelectionModel::Rows);
         return;
     }
-    QTableWidget::currentChanged(current, previous);
+    if (QuietMove) {
+        // The table view's own part of this only tells a screen reader of the move.
+        QAbstractItemView::currentChanged(current, previous);
+    } else {
+        QTableWidget::currentChanged(current, previous);
+    }
     if (current.isValid()) {
         Q_EMIT SelectCell(current.column(), current.row());
     }
@@ -413,26 +463,12 @@ void TStringGrid::PaintLines() {
     initViewItemOption(&option);
     const QColor grid = QColor::fromRgba(
         static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
     QPainter painter(viewport());
-    TDeviceLines lines(painter);
+    TDevicePixels lines(painter);
     const int right = columnViewportPosition(kColCount - 1) + columnWidth(kColCount - 1) - 1;
     const int bottom = rowViewportPosition(kGridRows - 1) + rowHeight(kGridRows - 1) - 1;
-    for (int r = 0; r < kGridRows; ++r) {
-        const int top = rowViewportPosition(r);
-        const int last = top + rowHeight(r) - 1;
-        // The raised edge of the fixed cells: light above and left, dark below and right.
-        for (int c = 0; c < kFixedCols; ++c) {
-            const int left = columnViewportPosition(c);
-            const int end = left + columnWidth(c) - 2;
-            lines.Horizontal(left, end, top, light);
-            lines.Vertical(left, top, last - 1, light);
-            lines.Horizontal(left, end, last - 1, dark);
-            lines.Vertical(end, top, last - 1, dark);
-        }
-        lines.Horizontal(0, right, last, grid);
-    }
+    for (int r = 0; r < kGridRows; ++r)
+        lines.Horizontal(0, right, rowViewportPosition(r) + rowHeight(r) - 1, grid);
     for (int c = 0; c < kColCount; ++c)
         lines.Vertical(columnViewportPosition(c) + columnWidth(c) - 1, 0, bottom, grid);
 }

@@ -29,6 +29,10 @@ public:
     // lands on column 2 of that row, as a click there does; a cell outside the grid
     // throws std::out_of_range.
     void SetCurrentCell(int col, int row);
+    // The same move, of which a screen reader is not told at once: for a move made just
+    // before the grid takes the focus, when the reader hears the grid and then the cell
+    // its cursor is on.
+    void PlaceCurrentCell(int col, int row);
 
 Q_SIGNALS:
     // Every move of the current cell, by mouse, arrow keys or program.
@@ -55,7 +59,7 @@ public:
 
 private:
     QString CellText(int col, int row) const;
-    // The grid lines and the fixed cells' edges, each one device pixel wide.
+    // The grid lines, each one device pixel wide.
     void PaintLines();
     void SelectRowAt(const QPoint &pos, bool raiseWhenUnchanged);
     // What a screen reader says for a cell: the Actual cell names its row, its maximum
@@ -66,6 +70,8 @@ private:
     void SetSpokenName(int col, int row, const QString &name);
     // The cursor's cell, announced as the focus, as a move of the cursor announces it.
     void AnnounceCurrentCell();
+
+    bool QuietMove = false;
 };
 
 // The row labels into column 0 and the headers "Max." and "Actual" into row 0.

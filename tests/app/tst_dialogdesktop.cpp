@@ -51,6 +51,20 @@ QString Tool(const QString &program, const QStringList &args, int timeoutMs = 10
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+// Runs a desktop tool that says nothing; whether it did what it was asked.
+bool Succeeds(const QString &program, const QStringList &args) {
+    QProcess process;
+    DieWithParent(process);
+    process.start(program, args);
+    const bool done = process.waitForFinished(10000) &&
+                      process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!done) {
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    return done;
+}
+
 // Asks the window manager to activate the window, as a click on it or a task bar does;
 // the caller waits for the activation it expects. A request the window manager was not
 // ready to take (the window just framed, the active window changing hands) is made
@@ -349,7 +363,25 @@ private Q_SLOTS:
         QCOMPARE(Messages, QStringList{});
     }
 
+    // A dialog of the game that the player minimised takes the game with it, and comes
+    // back, with the keyboard on it, when the player returns to the game's main window: by
+    // the window manager's own switcher (Alt+Tab) or as a task bar's click asks for it.
+    void minimisedDialogComesBack_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("switcher"); // Alt+Tab, or a request to activate the window
+        for (const char *dialog : {"Players", "About Quintaro", "Player Scores", "error box"}) {
+            QTest::addRow("%s, Alt+Tab", dialog) << dialog << true;
+            QTest::addRow("%s, task bar", dialog) << dialog << false;
+        }
+    }
+    void minimisedDialogComesBack() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, switcher);
+        SET_UP(MinimiseAndReturn(dialog, switcher));
+    }
+
 private:
+    void MinimiseAndReturn(const QString &dialog, bool switcher);
     // A game of one player played to its end; the hints of the box that ends it.
     TFrameHints HintsOfGameOver();
     // The real program started without its face pictures; the hints of its error box.
@@ -382,6 +414,62 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
     }();
     game.TearDown();
     return hints;
+}
+
+void TestDialogDesktop::MinimiseAndReturn(const QString &dialog, bool switcher) {
+    GameFolder::TGame game;
+    game.Prepare();
+    TXClient client(QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    bool back = false;
+    [&] {
+        QVERIFY(client.IsConnected());
+        SET_UP(game.SetUp(GameFolder::TDialogs::All, GameFolder::kCueFiles));
+        TfrmNuboMain &win = *game.Win;
+        win.show();
+        QVERIFY(QTest::qWaitForWindowActive(&win, 10000));
+        QTimer::singleShot(0, &win, [&] {
+            [&] {
+                QWidget *modal = nullptr;
+                QTRY_VERIFY_WITH_TIMEOUT((modal = QApplication::activeModalWidget()) &&
+                                             QApplication::activeWindow() == modal,
+                                         10000);
+                QCOMPARE(modal->windowTitle(), dialog == QLatin1String("error box")
+                                                   ? ErrorBox::ApplicationTitle()
+                                                   : dialog);
+                const auto id = static_cast<std::uint32_t>(modal->winId());
+                const auto main = static_cast<std::uint32_t>(win.winId());
+                client.Minimize(id);
+                // The game goes as one: the main window, which waits for the dialog, too.
+                QTRY_VERIFY_WITH_TIMEOUT(client.IsMinimized(id) && client.IsMinimized(main), 10000);
+                if (switcher) {
+                    QVERIFY(Succeeds(QStringLiteral("xdotool"),
+                                     {QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+                } else {
+                    QVERIFY(Activate(main));
+                }
+                QTRY_VERIFY_WITH_TIMEOUT(!client.IsMinimized(id), 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(!client.IsMinimized(main), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(client.ActiveWindow(), id, 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), modal, 10000);
+                back = true;
+            }();
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        if (dialog == QLatin1String("Players")) {
+            win.NewGame1Click();
+        } else if (dialog == QLatin1String("About Quintaro")) {
+            win.miHelpAboutClick();
+        } else if (dialog == QLatin1String("Player Scores")) {
+            win.miScoresDisplayClick();
+        } else {
+            ErrorBox::SetHook({});
+            ErrorBox::Show(QStringLiteral("File not found"));
+        }
+    }();
+    game.TearDown();
+    QVERIFY(back);
 }
 
 TFrameHints TestDialogDesktop::HintsOfRuntimeError() {

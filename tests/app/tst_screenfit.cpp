@@ -129,24 +129,30 @@ private:
 void TestScreenFit::everyWindowOnScreen_data() {
     QTest::addColumn<QString>("size");
     QTest::addColumn<bool>("windowManager");
+    // Device pixels a point (QT_SCALE_FACTOR); 1 is the plain screen.
+    QTest::addColumn<double>("scale");
     QTest::addColumn<bool>("designedPlaceFits");
     QTest::addColumn<QString>("window");
     const struct {
         const char *Size;
         bool WindowManager;
+        double Scale;
         bool Fits;
-    } screens[] = {{"1024x768", false, false},
-                   {"1366x768", true, false},
-                   {"1280x1024", false, true},
-                   {"1280x1024", true, true}};
+    } screens[] = {{"1024x768", false, 1, false},   {"1366x768", true, 1, false},
+                   {"1280x1024", false, 1, true},   {"1280x1024", true, 1, true},
+                   {"1366x768", true, 1.25, false}, {"1366x768", true, 1.5, false},
+                   {"1366x768", false, 1.5, false}};
     for (const auto &screen : screens) {
         for (const QString &window :
              {kMainWindow, kPlayerDialog, kAboutDialog, kScoreTable, kErrorBox, kGameOverBox}) {
-            const QString name = QString::fromLatin1(screen.Size) +
-                                 (screen.WindowManager ? QStringLiteral(" openbox") : QString()) +
-                                 QLatin1Char('/') + window;
-            QTest::newRow(qPrintable(name)) << QString::fromLatin1(screen.Size)
-                                            << screen.WindowManager << screen.Fits << window;
+            QString name = QString::fromLatin1(screen.Size);
+            if (screen.WindowManager)
+                name += QStringLiteral(" openbox");
+            if (screen.Scale != 1)
+                name += QStringLiteral(" scale %1").arg(screen.Scale);
+            QTest::newRow(qPrintable(name + QLatin1Char('/') + window))
+                << QString::fromLatin1(screen.Size) << screen.WindowManager << screen.Scale
+                << screen.Fits << window;
         }
     }
 }
@@ -154,33 +160,38 @@ void TestScreenFit::everyWindowOnScreen_data() {
 void TestScreenFit::everyWindowOnScreen() {
     QFETCH(QString, size);
     QFETCH(bool, windowManager);
+    QFETCH(double, scale);
     QFETCH(bool, designedPlaceFits);
     QFETCH(QString, window);
-    const auto &run =
-        Runs.Get(size + (windowManager ? QStringLiteral("+wm") : QString()), [&](auto &measured) {
-            TPrivateScreen screen;
-            QString error;
-            if (!screen.Start(size, windowManager, &error)) {
-                measured.Problem = error;
-                return;
-            }
-            QProcessEnvironment env;
-            env.insert(QString::fromLatin1(kScreenVariable), size);
-            const ChildRun::TResult result = ChildRun::Run(screen.Child(env));
-            measured.Problem = result.Problem();
-            for (const QList<QByteArray> &f : result.Records("place", 9)) {
-                measured.Figures[QString::fromUtf8(f[0])] = {
-                    QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
-                    QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt())};
-            }
-        });
+    const QString key = size + (windowManager ? QStringLiteral("+wm") : QString()) +
+                        QStringLiteral("x%1").arg(scale);
+    const auto &run = Runs.Get(key, [&](auto &measured) {
+        TPrivateScreen screen;
+        QString error;
+        if (!screen.Start(size, windowManager, &error)) {
+            measured.Problem = error;
+            return;
+        }
+        QProcessEnvironment env;
+        env.insert(QString::fromLatin1(kScreenVariable), size);
+        if (scale != 1)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        const ChildRun::TResult result = ChildRun::Run(screen.Child(env));
+        measured.Problem = result.Problem();
+        for (const QList<QByteArray> &f : result.Records("place", 9)) {
+            measured.Figures[QString::fromUtf8(f[0])] = {
+                QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                QRect(f[5].toInt(), f[6].toInt(), f[7].toInt(), f[8].toInt())};
+        }
+    });
     QVERIFY2(run.Problem.isEmpty(), qPrintable(run.Problem));
     QVERIFY2(run.Figures.contains(window), "the window was never shown");
     const TPlace &place = run.Figures[window];
-    qInfo("place on %s%s: %s frame %d,%d %dx%d (available %d,%d %dx%d)", qPrintable(size),
-          windowManager ? " with openbox" : "", qPrintable(window), place.Frame.x(),
-          place.Frame.y(), place.Frame.width(), place.Frame.height(), place.Available.x(),
-          place.Available.y(), place.Available.width(), place.Available.height());
+    qInfo("place on %s%s at scale %g: %s frame %d,%d %dx%d (available %d,%d %dx%d)",
+          qPrintable(size), windowManager ? " with openbox" : "", scale, qPrintable(window),
+          place.Frame.x(), place.Frame.y(), place.Frame.width(), place.Frame.height(),
+          place.Available.x(), place.Available.y(), place.Available.width(),
+          place.Available.height());
     QVERIFY2(place.Frame.isValid() && place.Available.isValid(), "no place reported");
     QVERIFY2(
         place.Available.contains(place.Frame),

@@ -304,15 +304,16 @@ void TestScreenReader::cleanupTestCase() {
 }
 
 // From the Roll button into the card: the card, then the row the cursor is on, which
-// after New Game is the name row.
+// in a turn with no row chosen is the first free row of the card.
 void TestScreenReader::comingIntoTheCard() {
     QCOMPARE(Focus, QStringLiteral("Roll 1"));
     Key(QStringLiteral("Tab"));
     const QString table = NextFocus();
     const QString cell = NextFocus();
     InCard = true;
+    CursorRow = 1;
     QCOMPARE(table, QStringLiteral("Score card"));
-    QCOMPARE(cell, QStringLiteral("Actual, Ann"));
+    QCOMPARE(cell, QStringLiteral("Ones, max 5, free"));
 }
 
 void TestScreenReader::BackToTheNameRow() {

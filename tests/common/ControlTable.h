@@ -70,7 +70,8 @@ inline const std::vector<TControl> &All() {
          "",
          {},
          "Rolled",
-         "Die 3. Space moves it between the Rolled and the Saved column."},
+         "Die 3. Space on it, or the key 3 anywhere in the window, moves it between the Rolled "
+         "and the Saved column."},
         {TWindow::Main, "Dice5", "TDie", "", QRect(20, 300, 55, 55)},
         // The player dialog: its hints are the descriptions.
         {TWindow::Players, "edtNameEntry", "QLineEdit", "", QRect(8, 9, 177, 21),

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void wholeGame_data();
     void wholeGame();
     void browse();
+    void firstFreeRow();
 };
 
 void TestGame::rollCycle_data() {
@@ -504,6 +505,33 @@ void TestGame::browse() {
     QVERIFY(game.Browse(-1));
     QCOMPARE(game.ViewPlayer(), 1);
     QCOMPARE(game.CurPlayer(), 0);
+}
+
+// Where the keyboard's cursor enters the card: the first row the current player has
+// free, past the rows the player scored out of order; the name row when none is.
+void TestGame::firstFreeRow() {
+    TGame game;
+    QCOMPARE(game.FirstFreeRow(), 0);
+    game.NewGame(Names(2));
+    QCOMPARE(game.FirstFreeRow(), 1);
+    QVERIFY(RollAndScore(game, 1).Taken);
+    QCOMPARE(game.FirstFreeRow(), 2);
+    QVERIFY(game.PassTurn());
+    QCOMPARE(game.FirstFreeRow(), 1);
+    QVERIFY(RollAndScore(game, 2).Taken);
+    QVERIFY(game.PassTurn());
+    for (const int row : {2, 3, 4, 5, 6}) {
+        QVERIFY(RollAndScore(game, row).Taken);
+        QVERIFY(game.PassTurn());
+        QVERIFY(RollAndScore(game, row == 2 ? 1 : row).Taken);
+        QVERIFY(game.PassTurn());
+    }
+    QCOMPARE(game.FirstFreeRow(), RowTable::kThreeOfAKind);
+    game.NewGame(Names(1));
+    PlayRounds(game, 12);
+    QCOMPARE(game.FirstFreeRow(), RowTable::kChance);
+    QVERIFY(RollAndScore(game, RowTable::kChance).GameOver);
+    QCOMPARE(game.FirstFreeRow(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestGame)

@@ -98,6 +98,13 @@ private Q_SLOTS:
     void gridKeysChooseRows();
     void turnStartsOnTheRollButton_data();
     void turnStartsOnTheRollButton();
+    void gridCursorOnTheFirstFreeRow_data();
+    void gridCursorOnTheFirstFreeRow();
+    void gridCursorLeftWhereItWasPut();
+    void digitKeysMoveTheDice_data();
+    void digitKeysMoveTheDice();
+    void twoPlayerGameByKeys_data();
+    void twoPlayerGameByKeys();
 
 private:
     void MakeWindow();
@@ -583,6 +590,334 @@ void TestKeyboard::turnStartsOnTheRollButton() {
     QCOMPARE(roll->text(), QStringLiteral("Roll 1"));
     Press(Qt::Key_Space);
     QCOMPARE(roll->text(), QStringLiteral("PickUp"));
+}
+
+// Answers the next modal box with Space, as a keyboard player does; its text in `text`.
+void AnswerNextBox(QObject *context, QString *text) {
+    QTimer::singleShot(0, context, [text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        *text = box->text();
+        QVERIFY(BecomesActive(box));
+        Press(Qt::Key_Space);
+    });
+}
+
+void TestKeyboard::gridCursorOnTheFirstFreeRow_data() {
+    QTest::addColumn<QList<int>>("scored"); // the rows scored in the turns before
+    QTest::addColumn<bool>("backtab");      // Shift+Tab from the name box, or Tab from Roll
+    QTest::addColumn<int>("row");           // where the cursor stands in the grid
+    QList<int> all(kScoringRows.begin(), kScoringRows.end());
+    QList<int> allButChance = all;
+    allButChance.removeAll(RowTable::kChance);
+    QTest::newRow("first turn, Tab") << QList<int>{} << false << 1;
+    QTest::newRow("first turn, Shift+Tab") << QList<int>{} << true << 1;
+    QTest::newRow("Ones and Threes taken") << QList<int>{1, 3} << false << 2;
+    QTest::newRow("upper rows taken") << QList<int>{1, 2, 3, 4, 5, 6} << true << 9;
+    QTest::newRow("Chance alone free") << allButChance << false << int(RowTable::kChance);
+    QTest::newRow("card full: the name row") << all << false << 0;
+}
+
+// In a turn the keyboard comes into the grid on the first free row of the player's card,
+// and Enter scores it at once.
+void TestKeyboard::gridCursorOnTheFirstFreeRow() {
+    QFETCH(QList<int>, scored);
+    QFETCH(bool, backtab);
+    QFETCH(int, row);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann")});
+    auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    QString boxText;
+    for (int i = 0; i < scored.size(); ++i) {
+        SET_UP(GameScene::Roll(*Win));
+        if (i + 1 == static_cast<int>(kScoringRows.size())) {
+            AnswerNextBox(this, &boxText);
+        }
+        SET_UP(GameScene::Score(*Win, scored[i]));
+    }
+    const bool over = Win->TurnState().GameOver;
+    QCOMPARE(over, row == 0);
+    // The desktop gives the main window the keyboard again once the closing box is gone.
+    Win->activateWindow();
+    QVERIFY(BecomesActive(Win.get()));
+    if (!over) {
+        roll->setFocus();
+        Press(Qt::Key_Space);
+    }
+    if (backtab) {
+        Named<QLineEdit>(QStringLiteral("edtNameRoll"))->setFocus();
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+    } else {
+        roll->setFocus();
+        Press(Qt::Key_Tab);
+    }
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->currentRow(), row);
+    QCOMPARE(grid->currentColumn(), 2);
+    QCOMPARE(Win->TurnState().SelRow, row);
+    const int total = Win->TurnState().Card(0).GetTotal();
+    if (scored.size() + 1 == static_cast<int>(kScoringRows.size())) {
+        AnswerNextBox(this, &boxText);
+    }
+    Press(Qt::Key_Return);
+    if (row != 0) {
+        QVERIFY(Win->TurnState().Card(0).GetLine(row).IsUsed());
+        QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), !Win->TurnState().GameOver);
+    } else {
+        QCOMPARE(Win->TurnState().Card(0).GetTotal(), total);
+    }
+    QCOMPARE(boxText.isEmpty(), scored.size() + 1 < static_cast<int>(kScoringRows.size()));
+    QCOMPARE(Errors, QStringList());
+}
+
+// The cursor goes to the first free row only while no row is chosen in the turn: a row
+// chosen by key or mouse stays chosen when the keyboard comes back, and after a score the
+// cursor stays on the name row until the next player's turn.
+void TestKeyboard::gridCursorLeftWhereItWasPut() {
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    roll->setFocus();
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Tab);
+    QCOMPARE(grid->currentRow(), 1);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Named<QLineEdit>(QStringLiteral("edtNameRoll")));
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->currentRow(), 3);
+
+    // A row chosen with the mouse, the keyboard elsewhere.
+    roll->setFocus();
+    SET_UP(GameScene::SelectRow(*Win, RowTable::kFullHouse));
+    roll->setFocus();
+    Press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->currentRow(), int(RowTable::kFullHouse));
+
+    // Scored: the name row, also when the keyboard comes back in the pause.
+    Press(Qt::Key_Return);
+    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kFullHouse).IsUsed());
+    QCOMPARE(grid->currentRow(), 0);
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->currentRow(), 0);
+    Press(Qt::Key_Return);
+    QCOMPARE(Win->TurnState().Card(0).GetTotal(),
+             Win->TurnState().Card(0).GetLine(RowTable::kFullHouse).GetScore());
+
+    // Bob's turn: his own first free row.
+    SET_UP(GameScene::EndPause(*Win));
+    QCOMPARE(QApplication::focusWidget(), roll);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_Tab);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(Errors, QStringList());
+}
+
+void TestKeyboard::digitKeysMoveTheDice_data() {
+    QTest::addColumn<QString>("focus"); // the control with the keyboard
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("die");     // the die the key belongs to
+    QTest::addColumn<bool>("rolled"); // the dice rolled first
+    QTest::addColumn<bool>("moves");
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("3 on the Roll button")
+        << "btnRoll" << int(Qt::Key_3) << none << 3 << true << true;
+    QTest::newRow("1 in the grid")
+        << "sgScoreDisplay" << int(Qt::Key_1) << none << 1 << true << true;
+    QTest::newRow("keypad 5 on a browser arrow")
+        << "sbRollDown" << int(Qt::Key_5) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 5 << true
+        << true;
+    QTest::newRow("2 on die 4") << "Dice4" << int(Qt::Key_2) << none << 2 << true << true;
+    QTest::newRow("4 before the roll: the die is hidden")
+        << "btnRoll" << int(Qt::Key_4) << none << 4 << false << false;
+    QTest::newRow("1 in the name box")
+        << "edtNameRoll" << int(Qt::Key_1) << none << 1 << true << false;
+}
+
+// The keys 1 to 5 move Dice[1] to Dice[5] between the columns as a click does, wherever
+// the keyboard is in the main window but an edit box; the keyboard stays where it is.
+void TestKeyboard::digitKeysMoveTheDice() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, die);
+    QFETCH(bool, rolled);
+    QFETCH(bool, moves);
+    SET_UP(MakeWindow());
+    StartGame({QStringLiteral("Ann"), QStringLiteral("Bob")});
+    if (rolled) {
+        Named<QPushButton>(QStringLiteral("btnRoll"))->click();
+    }
+    auto *control = Named<QWidget>(focus);
+    control->setFocus();
+    QCOMPARE(QApplication::focusWidget(), control);
+    const TDieState before = Die(die)->GetState();
+    const int left = Die(die)->x();
+    QSignalSpy clicks(Die(die), &QAbstractButton::clicked);
+    Press(Qt::Key(key), modifiers);
+    QCOMPARE(QApplication::focusWidget(), control);
+    for (int other = 1; other <= 5; ++other) {
+        if (other != die) {
+            QCOMPARE(Die(other)->GetState(), rolled ? dsRolled : dsHidden);
+        }
+    }
+    if (!moves) {
+        QCOMPARE(Die(die)->GetState(), before);
+        QCOMPARE(Die(die)->x(), left);
+        QCOMPARE(clicks.count(), 0);
+        return;
+    }
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(Die(die)->GetState(), dsSaved);
+    QCOMPARE(Die(die)->x(), left + 100);
+    QCOMPARE(Die(die)->accessibleName(), QString::number(Die(die)->GetValue()) + ", Saved");
+    Press(Qt::Key(key), modifiers);
+    QCOMPARE(Die(die)->GetState(), dsRolled);
+    QCOMPARE(Die(die)->x(), left);
+}
+
+void TestKeyboard::twoPlayerGameByKeys_data() {
+    QTest::addColumn<bool>("digitKeys"); // the dice by 1 to 5, or by Tab and Shift+Tab
+    QTest::newRow("dice by Tab") << false;
+    QTest::newRow("dice by 1 to 5") << true;
+}
+
+// Two players play a whole game from New Game to the closing box by keys alone. Each
+// turn: roll, keep the dice of the face most of them show, roll again twice, then score
+// the first free row. The keys pressed are counted and told.
+void TestKeyboard::twoPlayerGameByKeys() {
+    QFETCH(bool, digitKeys);
+    SET_UP(MakeWindow());
+    int presses = 0;
+    const auto press = [&presses](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        ++presses;
+        Press(key, modifiers);
+    };
+    // The shortest way by Tab or Shift+Tab to a control.
+    const auto tabTo = [&press](QWidget *target) {
+        const auto distance = [target](bool next) {
+            int n = 0;
+            for (QWidget *w = QApplication::focusWidget(); w && w != target && n < 50;) {
+                w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    w->window() == target->window())
+                    ++n;
+            }
+            return n;
+        };
+        const bool next = distance(true) <= distance(false);
+        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i)
+            press(Qt::Key_Tab, next ? Qt::NoModifier : Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), target);
+    };
+
+    bool picked = false;
+    QTimer::singleShot(0, this, [this, &picked, &press, &presses] {
+        QVERIFY(BecomesActive(Players.get()));
+        auto *list = GameScene::PlayerList(*Players);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab); // the name box
+        for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob")}) {
+            QTest::keyClicks(KeyTarget(), name);
+            presses += name.size();
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab); // Add Name To List
+            press(Qt::Key_Space);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+            press(Qt::Key_Tab, Qt::ShiftModifier); // the name box
+        }
+        QCOMPARE(list->model()->rowCount(), 2);
+        press(Qt::Key_Tab, Qt::ShiftModifier); // the list
+        press(Qt::Key_Home);
+        press(Qt::Key_Space);
+        press(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+        press(Qt::Key_Tab, Qt::ShiftModifier); // Done
+        picked = true;
+        press(Qt::Key_Space);
+    });
+    press(Qt::Key_F10);
+    press(Qt::Key_N);
+    QVERIFY(picked);
+    QCOMPARE(Win->TurnState().CardCount(), 2);
+    Random::Seed(24);
+    Win->activateWindow();
+    QVERIFY(BecomesActive(Win.get()));
+
+    auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
+    auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
+    QString boxText;
+    for (int turn = 0; !Win->TurnState().GameOver; ++turn) {
+        QVERIFY(turn < 2 * int(kScoringRows.size()));
+        QCOMPARE(QApplication::focusWidget(), roll);
+        for (;;) {
+            press(Qt::Key_Space); // Roll
+            if (!roll->isEnabled()) {
+                // The third roll leaves the Roll button for the grid.
+                QCOMPARE(QApplication::focusWidget(), grid);
+                break;
+            }
+            // Keep the dice of the face most of the dice on show have.
+            int count[7] = {};
+            for (int d = 1; d <= 5; ++d)
+                ++count[Die(d)->GetValue()];
+            int keep = 1;
+            for (int face = 2; face <= 6; ++face)
+                if (count[face] >= count[keep])
+                    keep = face;
+            for (int d = 1; d <= 5; ++d) {
+                if (Die(d)->IsRolled() && Die(d)->GetValue() == keep) {
+                    if (digitKeys) {
+                        press(Qt::Key(Qt::Key_1 + d - 1));
+                    } else {
+                        tabTo(Die(d));
+                        press(Qt::Key_Space);
+                    }
+                    QCOMPARE(Die(d)->GetState(), dsSaved);
+                }
+            }
+            bool anyRolled = false;
+            for (int d = 1; d <= 5; ++d)
+                anyRolled = anyRolled || Die(d)->IsRolled();
+            if (!anyRolled) {
+                // All five kept: nothing to roll again.
+                tabTo(grid);
+                break;
+            }
+            tabTo(roll);
+            press(Qt::Key_Space); // PickUp
+        }
+        const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
+        int row = 1;
+        while (card.GetLine(row).IsUsed() || !RowTable::IsScoringRow(row))
+            ++row;
+        while (grid->currentRow() < row)
+            press(Qt::Key_Down);
+        while (grid->currentRow() > row)
+            press(Qt::Key_Up);
+        if (Win->TurnState().CurPlayer == 1 && row == RowTable::kChance)
+            AnswerNextBox(this, &boxText);
+        press(Qt::Key_Return);
+        QVERIFY(card.GetLine(row).IsUsed());
+        if (!Win->TurnState().GameOver)
+            SET_UP(GameScene::EndPause(*Win));
+    }
+    ++presses; // Space on the closing box
+    QCOMPARE(boxText, QStringLiteral("Ok, game is over"));
+    QVERIFY(Win->TurnState().Card(0).IsComplete());
+    QVERIFY(Win->TurnState().Card(1).IsComplete());
+    qInfo("%d key presses for the whole game", presses);
+    QCOMPARE(Errors, QStringList());
 }
 
 QTEST_MAIN(TestKeyboard)
