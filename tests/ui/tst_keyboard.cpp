@@ -636,7 +636,7 @@ void TestKeyboard::gridCursorOnTheFirstFreeRow() {
         }
         SET_UP(GameScene::Score(*Win, scored[i]));
     }
-    const bool over = Win->TurnState().GameOver;
+    const bool over = Win->Game().GameOver();
     QCOMPARE(over, row == 0);
     // The desktop gives the main window the keyboard again once the closing box is gone.
     Win->activateWindow();
@@ -655,17 +655,17 @@ void TestKeyboard::gridCursorOnTheFirstFreeRow() {
     QCOMPARE(QApplication::focusWidget(), grid);
     QCOMPARE(grid->currentRow(), row);
     QCOMPARE(grid->currentColumn(), 2);
-    QCOMPARE(Win->TurnState().SelRow, row);
-    const int total = Win->TurnState().Card(0).GetTotal();
+    QCOMPARE(Win->Game().SelectedRow(), row);
+    const int total = Win->Game().Card(0).GetTotal();
     if (scored.size() + 1 == static_cast<int>(kScoringRows.size())) {
         AnswerNextBox(this, &boxText);
     }
     Press(Qt::Key_Return);
     if (row != 0) {
-        QVERIFY(Win->TurnState().Card(0).GetLine(row).IsUsed());
-        QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), !Win->TurnState().GameOver);
+        QVERIFY(Win->Game().Card(0).GetLine(row).IsUsed());
+        QCOMPARE(Named<QTimer>(QStringLiteral("Timer1"))->isActive(), !Win->Game().GameOver());
     } else {
-        QCOMPARE(Win->TurnState().Card(0).GetTotal(), total);
+        QCOMPARE(Win->Game().Card(0).GetTotal(), total);
     }
     QCOMPARE(boxText.isEmpty(), scored.size() + 1 < static_cast<int>(kScoringRows.size()));
     QCOMPARE(Errors, QStringList());
@@ -701,15 +701,15 @@ void TestKeyboard::gridCursorLeftWhereItWasPut() {
 
     // Scored: the name row, also when the keyboard comes back in the pause.
     Press(Qt::Key_Return);
-    QVERIFY(Win->TurnState().Card(0).GetLine(RowTable::kFullHouse).IsUsed());
+    QVERIFY(Win->Game().Card(0).GetLine(RowTable::kFullHouse).IsUsed());
     QCOMPARE(grid->currentRow(), 0);
     Press(Qt::Key_Tab);
     Press(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), grid);
     QCOMPARE(grid->currentRow(), 0);
     Press(Qt::Key_Return);
-    QCOMPARE(Win->TurnState().Card(0).GetTotal(),
-             Win->TurnState().Card(0).GetLine(RowTable::kFullHouse).GetScore());
+    QCOMPARE(Win->Game().Card(0).GetTotal(),
+             Win->Game().Card(0).GetLine(RowTable::kFullHouse).GetScore());
 
     // Bob's turn: his own first free row.
     SET_UP(GameScene::EndPause(*Win));
@@ -849,7 +849,7 @@ void TestKeyboard::twoPlayerGameByKeys() {
     press(Qt::Key_F10);
     press(Qt::Key_N);
     QVERIFY(picked);
-    QCOMPARE(Win->TurnState().CardCount(), 2);
+    QCOMPARE(Win->Game().CardCount(), 2);
     Random::Seed(24);
     Win->activateWindow();
     QVERIFY(BecomesActive(Win.get()));
@@ -857,7 +857,7 @@ void TestKeyboard::twoPlayerGameByKeys() {
     auto *roll = Named<QPushButton>(QStringLiteral("btnRoll"));
     auto *grid = Named<TStringGrid>(QStringLiteral("sgScoreDisplay"));
     QString boxText;
-    for (int turn = 0; !Win->TurnState().GameOver; ++turn) {
+    for (int turn = 0; !Win->Game().GameOver(); ++turn) {
         QVERIFY(turn < 2 * int(kScoringRows.size()));
         QCOMPARE(QApplication::focusWidget(), roll);
         for (;;) {
@@ -897,7 +897,7 @@ void TestKeyboard::twoPlayerGameByKeys() {
             tabTo(roll);
             press(Qt::Key_Space); // PickUp
         }
-        const TScoreCard &card = Win->TurnState().Card(Win->TurnState().CurPlayer);
+        const TScoreCard &card = Win->Game().Card(Win->Game().CurPlayer());
         int row = 1;
         while (card.GetLine(row).IsUsed() || !RowTable::IsScoringRow(row))
             ++row;
@@ -905,17 +905,17 @@ void TestKeyboard::twoPlayerGameByKeys() {
             press(Qt::Key_Down);
         while (grid->currentRow() > row)
             press(Qt::Key_Up);
-        if (Win->TurnState().CurPlayer == 1 && row == RowTable::kChance)
+        if (Win->Game().CurPlayer() == 1 && row == RowTable::kChance)
             AnswerNextBox(this, &boxText);
         press(Qt::Key_Return);
         QVERIFY(card.GetLine(row).IsUsed());
-        if (!Win->TurnState().GameOver)
+        if (!Win->Game().GameOver())
             SET_UP(GameScene::EndPause(*Win));
     }
     ++presses; // Space on the closing box
     QCOMPARE(boxText, QStringLiteral("Ok, game is over"));
-    QVERIFY(Win->TurnState().Card(0).IsComplete());
-    QVERIFY(Win->TurnState().Card(1).IsComplete());
+    QVERIFY(Win->Game().Card(0).IsComplete());
+    QVERIFY(Win->Game().Card(1).IsComplete());
     qInfo("%d key presses for the whole game", presses);
     QCOMPARE(Errors, QStringList());
 }
