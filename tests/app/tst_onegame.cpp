@@ -1152,5 +1152,16 @@ void TestOneGame::everyStartGivesOneGameOrABox() {
     QVERIFY(afterwards());
 }
 
-QTEST_GUILESS_MAIN(TestOneGame)
+// The table of starts runs many real starts, several of which wait out a held folder:
+// together more than the five minutes Qt Test gives one test function by default on a
+// loaded machine. A time the runner set itself is kept; CTest's limit stays the last.
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        qputenv("QTEST_FUNCTION_TIMEOUT", "840000");
+    }
+    QCoreApplication app(argc, argv);
+    TestOneGame test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_onegame.moc"
