@@ -105,11 +105,15 @@ sockaddr_un Address(const QByteArray &path) {
 // The folders the sockets live in: one in the user's runtime folder and one in the
 // temp folder, as terminal multiplexers keep theirs. A start may not see the runtime
 // folder its game saw (a shell without XDG_RUNTIME_DIR), so a game listens in both and
-// a start tries both.
+// a start tries both. A runtime folder that is not the user's, or that others may
+// write (another user's, left in the environment by su), is none.
 std::vector<QByteArray> SocketFolders() {
     std::vector<QByteArray> folders;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/')) {
+    struct stat status {};
+    if (runtime.startsWith('/') && ::stat(runtime.constData(), &status) == 0 &&
+        S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+        (status.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
         folders.push_back(runtime + "/quintaro");
     }
     QByteArray temp = qgetenv("TMPDIR");

@@ -297,6 +297,28 @@ enum class TSetup {
 // holds the folder, after a notice while the start waits, and the end with 1.
 enum class TOutcome { OneGame, Box };
 
+// What the other end sent until it closed the connection.
+QByteArray ReadToEnd(int fd) {
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kWaitMs) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char buffer[64];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+                return got;
+            }
+            if (n < 0) {
+                return got + "(read failed)";
+            }
+            got.append(buffer, n);
+        }
+    }
+    return got + "(still open)";
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TSetup)
@@ -316,6 +338,7 @@ private Q_SLOTS:
     void socketIsTheUsersAlone_data();
     void socketIsTheUsersAlone();
     void strayClientsHoldUpNoStart();
+    void anotherUsersRequestIsRefused();
     void foreignEntryAtTheSocketsPlace_data();
     void foreignEntryAtTheSocketsPlace();
     void everyStartGivesOneGameOrABox_data();
@@ -788,6 +811,46 @@ void TestOneGame::strayClientsHoldUpNoStart() {
     CloseAndExpectZero(window, *game);
 }
 
+// Another user who reaches the game's socket (its folder and its mode opened by root
+// here) is sent away unanswered; the user's own request is answered.
+void TestOneGame::anotherUsersRequestIsRefused() {
+    if (!IsRoot()) {
+        QSKIP("only root can connect as another user");
+    }
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    const QProcessEnvironment env = Places(run.path(), run.path());
+    const auto folder = GameFolder();
+    QVERIFY(folder && folder->isValid());
+    const auto game = Start(QStringLiteral(QUINTARO_GAME), folder->path(), {}, env);
+    QVERIFY(game);
+    const std::uint32_t window = ShownWindow(*game);
+    QVERIFY(window != 0);
+    QCOMPARE(Sockets(RuntimeSockets(run.path())).size(), 1);
+    const QString path = Sockets(RuntimeSockets(run.path())).front();
+    for (const QString &entry : {run.path(), RuntimeSockets(run.path())}) {
+        QCOMPARE(::chmod(Native(entry).constData(), 0711), 0);
+    }
+    QCOMPARE(::chmod(Native(path).constData(), 0666), 0);
+
+    // The connection's credentials are the effective user's at the connect.
+    QCOMPARE(::seteuid(kOtherUser), 0);
+    const int theirs = Connect(path);
+    QCOMPARE(::seteuid(0), 0);
+    QVERIFY(theirs >= 0);
+    // The game may have closed the connection already: then the request does not go.
+    ::send(theirs, "raise\n", 6, MSG_NOSIGNAL);
+    QCOMPARE(ReadToEnd(theirs), QByteArray());
+    ::close(theirs);
+
+    const int ours = Connect(path);
+    QVERIFY(ours >= 0);
+    QCOMPARE(::write(ours, "raise\n", 6), ssize_t(6));
+    QCOMPARE(ReadToEnd(ours), QByteArray("raised\n"));
+    ::close(ours);
+    CloseAndExpectZero(window, *game);
+}
+
 void TestOneGame::foreignEntryAtTheSocketsPlace_data() {
     QTest::addColumn<bool>("link"); // a link to a file of the user's; else a plain file
     QTest::newRow("a link") << true;
@@ -1018,7 +1081,7 @@ void TestOneGame::everyStartGivesOneGameOrABox() {
         firstEnv = secondEnv = Places(QString(), temp);
         const QString place = OldSocketPlace(temp, folder->path());
         if (setup == TSetup::OldPlaceSocket) {
-            const int fd = ListenAt(place);
+            const int fd = ListenAt(place, IsRoot() ? kOtherUser : ::geteuid());
             QVERIFY(fd >= 0);
             holdFd(fd);
         } else if (setup == TSetup::OldPlaceFile) {
