@@ -202,9 +202,9 @@ void RemoveBytesFolder(const QByteArray &folder) {
     ::rmdir(folder.constData());
 }
 
-// Where builds that named the socket after the folder's path put it when there was no
-// runtime folder: a name anyone can work out, in the shared temp folder.
-QString OldSocketPlace(const QString &temp, const QString &folder) {
+// A name for the folder's socket that anyone can work out (the user's id and the folder's
+// path hashed) in the shared temp folder, where another user may put anything first.
+QString PredictablePlace(const QString &temp, const QString &folder) {
     const QByteArray digest =
         QCryptographicHash::hash(QFileInfo(folder).canonicalFilePath().toUtf8(),
                                  QCryptographicHash::Sha256)
@@ -279,10 +279,10 @@ enum class TSetup {
     BindMount,
     SecondWithoutRuntime,
     FirstWithoutRuntime,
-    OldPlaceSocket,
-    OldPlaceFile,
-    OldPlaceFolder,
-    OldPlaceLink,
+    SharedNameSocket,
+    SharedNameFile,
+    SharedNameFolder,
+    SharedNameLink,
     TempPlaceOtherUsersWithRuntime,
     TempPlaceOtherUsers,
     TempPlaceLink,
@@ -929,10 +929,14 @@ void TestOneGame::everyStartGivesOneGameOrABox_data() {
     row("second start through a bind mount", S::BindMount, O::OneGame, true);
     row("second start without the runtime folder", S::SecondWithoutRuntime, O::OneGame, true);
     row("first start without the runtime folder", S::FirstWithoutRuntime, O::OneGame, true);
-    row("another user's socket at the old shared name", S::OldPlaceSocket, O::OneGame, true);
-    row("another user's file at the old shared name", S::OldPlaceFile, O::OneGame, true);
-    row("another user's folder at the old shared name", S::OldPlaceFolder, O::OneGame, true);
-    row("another user's link at the old shared name", S::OldPlaceLink, O::OneGame, true);
+    row("another user's socket at a predictable name in the temp folder", S::SharedNameSocket,
+        O::OneGame, true);
+    row("another user's file at a predictable name in the temp folder", S::SharedNameFile,
+        O::OneGame, true);
+    row("another user's folder at a predictable name in the temp folder", S::SharedNameFolder,
+        O::OneGame, true);
+    row("another user's link at a predictable name in the temp folder", S::SharedNameLink,
+        O::OneGame, true);
     row("temp socket folder taken by another user, runtime folder free",
         S::TempPlaceOtherUsersWithRuntime, O::OneGame, true);
     // Without a runtime folder the game cannot be reached: the second start says so.
@@ -1074,19 +1078,19 @@ void TestOneGame::everyStartGivesOneGameOrABox() {
     case TSetup::FirstWithoutRuntime:
         firstEnv = Places(QString(), temp);
         break;
-    case TSetup::OldPlaceSocket:
-    case TSetup::OldPlaceFile:
-    case TSetup::OldPlaceFolder:
-    case TSetup::OldPlaceLink: {
+    case TSetup::SharedNameSocket:
+    case TSetup::SharedNameFile:
+    case TSetup::SharedNameFolder:
+    case TSetup::SharedNameLink: {
         firstEnv = secondEnv = Places(QString(), temp);
-        const QString place = OldSocketPlace(temp, folder->path());
-        if (setup == TSetup::OldPlaceSocket) {
+        const QString place = PredictablePlace(temp, folder->path());
+        if (setup == TSetup::SharedNameSocket) {
             const int fd = ListenAt(place, IsRoot() ? kOtherUser : ::geteuid());
             QVERIFY(fd >= 0);
             holdFd(fd);
-        } else if (setup == TSetup::OldPlaceFile) {
+        } else if (setup == TSetup::SharedNameFile) {
             QVERIFY(QFile(place).open(QIODevice::WriteOnly));
-        } else if (setup == TSetup::OldPlaceFolder) {
+        } else if (setup == TSetup::SharedNameFolder) {
             QVERIFY(QDir().mkdir(place));
         } else {
             QVERIFY(QFile::link(scratch.filePath(QStringLiteral("theirs")), place));
