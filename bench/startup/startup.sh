@@ -15,7 +15,9 @@
 #    font. RUNS rounds (default 31), each program once a round in a rotating order,
 #    after one unmeasured run each; printed are the medians and the medians of the
 #    ratios within a round, against the goal of 1.1x the floor (QUINTARO_BENCH_GOAL
-#    sets another).
+#    sets another). With QUINTARO_BENCH_BUSY_DISK=1 each round is followed by one run
+#    while a writer flushes to the disk of the game's folder in a loop, and those rounds
+#    are reported apart: what a flush before the first frame costs on a busy disk.
 # 2. The game's start-up with 0, 10^4, 10^5 and 10^6 records in PlayRec.inf, each size
 #    in alternation with the empty roster, and the extra cost of each size over it. The
 #    goal: the extra cost at 10^6 at most 15x that at 10^5 (linear is 10x). Five rounds
@@ -62,7 +64,12 @@ fi
 
 work=$(mktemp -d)
 xvfb_pid=
+busy_pid=
 cleanup() {
+    if [ -n "$busy_pid" ]; then
+        kill "$busy_pid" 2>/dev/null || true
+        wait "$busy_pid" 2>/dev/null || true
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -140,13 +147,19 @@ ratio_median() {
 }
 
 # 1. The first frame, against the floor and the bare window.
-# one NAME: one run of the program of that name into its file.
+# one NAME [SUFFIX]: one run of the program of that name into its file.
 one() {
     case $1 in
-    game) game "$work/game.txt" "$work/game" ;;
-    base) base "$work/base.txt" ;;
-    *) "$1" "$work/$1.txt" ;;
+    game) game "$work/game${2:-}.txt" "$work/game" ;;
+    base) base "$work/base${2:-}.txt" ;;
+    *) "$1" "$work/$1${2:-}.txt" ;;
     esac
+}
+# A busy disk: 4 MB written and flushed, again and again, beside the game's folder.
+busy_disk() {
+    while :; do
+        dd if=/dev/zero of="$work/busy.load" bs=64k count=64 conv=fdatasync status=none
+    done
 }
 programs=(game floor bare)
 [ -z "$base_bin" ] || programs+=(base)
@@ -163,25 +176,38 @@ for round in $(seq "$runs"); do
     for ((i = 0; i < count; ++i)); do
         one "${programs[$(((round + i) % count))]}"
     done
+    if [ -n "${QUINTARO_BENCH_BUSY_DISK:-}" ]; then
+        busy_disk &
+        busy_pid=$!
+        for ((i = 0; i < count; ++i)); do
+            one "${programs[$(((round + i) % count))]}" -busy
+        done
+        kill "$busy_pid"
+        wait "$busy_pid" 2>/dev/null || true
+        busy_pid=
+    fi
 done
 
-{
-    for w in game floor bare; do
-        echo "$w $(median "$work/$w.txt" 1) $(median "$work/$w.txt" 2) $(median "$work/$w.txt" 3)"
-    done
-    for col in 1 2; do
-        echo "ratio$col $(ratio_median "$work/game.txt" "$work/floor.txt" "$col")" \
-            "$(ratio_median "$work/game.txt" "$work/bare.txt" "$col")"
-    done
-    if [ -n "$base_bin" ]; then
-        echo "base $(median "$work/base.txt" 1) $(median "$work/base.txt" 2) $(median "$work/base.txt" 3)"
-        for col in 1 2; do
-            echo "bratio$col $(ratio_median "$work/base.txt" "$work/floor.txt" "$col")" \
-                "$(ratio_median "$work/base.txt" "$work/bare.txt" "$col")" \
-                "$(ratio_median "$work/game.txt" "$work/base.txt" "$col")"
+# summary SUFFIX TITLE: the table of the rounds whose files end in SUFFIX.
+summary() {
+    local f=$1
+    {
+        for w in game floor bare; do
+            echo "$w $(median "$work/$w$f.txt" 1) $(median "$work/$w$f.txt" 2) $(median "$work/$w$f.txt" 3)"
         done
-    fi
-} | awk -v n="$runs" -v goal="$goal" '
+        for col in 1 2; do
+            echo "ratio$col $(ratio_median "$work/game$f.txt" "$work/floor$f.txt" "$col")" \
+                "$(ratio_median "$work/game$f.txt" "$work/bare$f.txt" "$col")"
+        done
+        if [ -n "$base_bin" ]; then
+            echo "base $(median "$work/base$f.txt" 1) $(median "$work/base$f.txt" 2) $(median "$work/base$f.txt" 3)"
+            for col in 1 2; do
+                echo "bratio$col $(ratio_median "$work/base$f.txt" "$work/floor$f.txt" "$col")" \
+                    "$(ratio_median "$work/base$f.txt" "$work/bare$f.txt" "$col")" \
+                    "$(ratio_median "$work/game$f.txt" "$work/base$f.txt" "$col")"
+            done
+        fi
+    } | awk -v n="$runs" -v goal="$goal" -v title="$2" '
     $1 == "game" || $1 == "floor" || $1 == "bare" || $1 == "base" {
         ms[$1] = $2; kb[$1] = $3; map[$1] = $4
     }
@@ -190,7 +216,7 @@ done
     $1 == "bratio1" { btf = $2; btb = $3; tg = $4 }
     $1 == "bratio2" { bmf = $2; bmb = $3; mg = $4 }
     END {
-        printf "First full frame: %d rounds, medians\n", n
+        printf "First full frame%s: %d rounds, medians\n", title, n
         printf "%-14s %14s %12s %14s\n", "", "first frame ms", "mapped ms", "peak RSS kB"
         printf "%-14s %14.1f %12.1f %14d\n", "game", ms["game"], map["game"], kb["game"]
         printf "%-14s %14.1f %12.1f %14d\n", "floor window", ms["floor"], map["floor"], kb["floor"]
@@ -209,6 +235,12 @@ done
             printf "%-14s %14.3f %12.3f %14.3f\n", "peak memory", bmf, bmb, mg
         }
     }'
+}
+summary "" ""
+if [ -n "${QUINTARO_BENCH_BUSY_DISK:-}" ]; then
+    echo
+    summary -busy " with a busy disk (a writer flushing in a loop)"
+fi
 
 # 2. The game's start-up by roster size, each size alternating with the empty roster.
 [ -n "$sizes" ] || exit 0

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QDir>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -219,9 +218,26 @@ int RunQuintaro(int argc, char **argv) {
     // Every control gets the main window's font, the one face the first frame loads.
     QApplication::setFont(WindowFont());
 
-    // Before the roster is touched: a game already running in this folder keeps it.
+    // Before the roster is touched: a game already running in this folder keeps it. A
+    // start that has to wait for that game says so, in a window of its own, until the
+    // wait ends.
     TSingleGame single;
-    switch (single.Claim(BringGameToFront)) {
+    std::unique_ptr<QMessageBox> notice;
+    const TSingleGame::TClaim claim =
+        single.Claim(BringGameToFront, [&notice](const QString &text) {
+            std::fprintf(stderr, "quintaro: %s\n", text.toLocal8Bit().constData());
+            notice = std::make_unique<QMessageBox>(
+                QMessageBox::Information, ErrorBox::ApplicationTitle(), text, QMessageBox::NoButton,
+                nullptr, DialogLook::kFixedDialogFlags);
+            // A notice, not a question: nothing to answer.
+            notice->setStandardButtons(QMessageBox::NoButton);
+            notice->setTextFormat(Qt::PlainText);
+            notice->setAccessibleName(notice->windowTitle());
+            notice->setAccessibleDescription(text);
+            notice->show();
+        });
+    notice.reset();
+    switch (claim) {
     case TSingleGame::Claimed:
     case TSingleGame::Unguarded:
         break;
@@ -229,14 +245,7 @@ int RunQuintaro(int argc, char **argv) {
         FaceBitmaps::Free();
         return 0;
     case TSingleGame::OtherUnheard: {
-        // A lock of another computer (a home shared over the network) is never taken
-        // over, since its game cannot be seen from here: the player is told how to
-        // free the folder.
-        const QString message =
-            QStringLiteral("A game is running in the folder %1, but it does not answer, so "
-                           "this start ends. If no game of Quintaro is running on this or "
-                           "another computer, delete the file %2 in that folder")
-                .arg(QDir::toNativeSeparators(QDir::currentPath()), TSingleGame::LockName());
+        const QString message = single.UnheardText();
         std::fprintf(stderr, "quintaro: %s.\n", message.toLocal8Bit().constData());
         ErrorBox::Show(message);
         FaceBitmaps::Free();
