@@ -4,6 +4,7 @@
 #include "About.h"
 #include "AppIcon.h"
 #include "CommandLine.h"
+#include "DataFiles.h"
 #include "DialogLook.h"
 #include "Die.h"
 #include "ErrorBox.h"
@@ -11,6 +12,7 @@
 #include "PlayerForm.h"
 #include "PlayerScores.h"
 #include "SingleGame.h"
+#include "SoundCues.h"
 #include "WindowFont.h"
 
 #include <QApplication>
@@ -54,10 +56,13 @@ public:
 
 // The units' start-up steps; of the game's own units only the dice have one. On a
 // failure, whatever was loaded is freed again and `where` receives the address the
-// failing step was called from, which the runtime error box reports.
+// failing step was called from, which the runtime error box reports. The faces and the
+// cues are read where the data-file lookup finds them: a file of the folder the game
+// plays in first, else the shipped one.
 Q_NEVER_INLINE bool StartUnits(std::uintptr_t &where) {
+    SetCueFinder(&DataFiles::Path);
     try {
-        FaceBitmaps::Load();
+        FaceBitmaps::Load(&DataFiles::Path);
         return true;
     } catch (const std::exception &) {
         where = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));

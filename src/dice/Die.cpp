@@ -1,7 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Die.h"
 
-#include "DataFiles.h"
 #include "FocusMarks.h"
 #include "Random.h"
 
@@ -343,13 +342,12 @@ void TDie::Toggle() {
 
 namespace FaceBitmaps {
 
-void Load() {
+void Load(const TFind &find) {
     Free();
-    // A face of the current folder comes first, else the shipped one.
     for (int k = 1; k <= 6; ++k) {
         QString why;
         const QString name = FaceName(k, false);
-        const QString path = DataFiles::Path(name);
+        const QString path = find ? find(name) : name;
         Folders[k - 1] = path.left(path.size() - name.size());
         QImage face = ReadBitmap(path, &why);
         if (face.isNull())

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -66,7 +67,7 @@ private:
     std::shared_ptr<TFacePictures> Pictures;
 };
 
-// The six face pictures, face1.bmp to face6.bmp as DataFiles::Path finds them, loaded once
+// The six face pictures, face1.bmp to face6.bmp where the start-up finds them, loaded once
 // at start-up before any window exists and freed after the last window is gone; beside
 // them the same faces at twice the size, face1@2x.bmp to face6@2x.bmp, where there are,
 // each read when a HiDPI screen first needs it.
@@ -76,10 +77,13 @@ public:
 };
 
 namespace FaceBitmaps {
-// Loads face 1 to 6 in order; throws EFaceLoadError at the first missing or invalid
-// file, after which the later files are never opened. A bitmap whose pixel data is cut
-// short is invalid. The larger faces are not read here.
-void Load();
+// The path to read a data file of this name ("face1.bmp") from.
+using TFind = std::function<QString(const QString &name)>;
+// Loads face 1 to 6 in order, each from where find says (the current folder when no
+// find is given); throws EFaceLoadError at the first missing or invalid file, after
+// which the later files are never opened. A bitmap whose pixel data is cut short is
+// invalid. The larger faces are not read here: each is read from its face's folder.
+void Load(const TFind &find = {});
 // Frees whatever was loaded (also after a failed Load).
 void Free();
 // Picture of face k, 1 to 6; only valid between Load and Free.

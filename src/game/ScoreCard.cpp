@@ -2,7 +2,6 @@
 #include "ScoreCard.h"
 
 #include "GridWriter.h"
-#include "PlayerRec.h"
 #include "RowTable.h"
 
 #include <algorithm>
@@ -76,7 +75,7 @@ std::int32_t RuleScore(int row, const FaceCounts &c, bool extraBonus) {
 
 } // namespace
 
-TScoreCard::TScoreCard(const std::string &name) : PlayerName(StoredName(name)) {
+TScoreCard::TScoreCard(const std::string &name) : PlayerName(name) {
     for (int row = 1; row <= kRowCount; ++row) {
         CardLines[static_cast<std::size_t>(row)] =
             std::make_unique<TLines>(static_cast<std::uint8_t>(row), Row(row).MaxScore);

@@ -18,8 +18,8 @@ using DiceValues = std::array<std::int32_t, 5>;
 // (ScoreRow) and writes itself into the score grid.
 class TScoreCard {
 public:
-    // Names are byte strings, kept as the roster stores them: a longer one keeps its
-    // first 30 bytes.
+    // Names are byte strings, kept as given: the players' names as the roster stores
+    // them, cut to their 30 bytes where they were typed.
     explicit TScoreCard(const std::string &name);
     virtual ~TScoreCard();
     TScoreCard(const TScoreCard &) = delete;

@@ -50,8 +50,8 @@ class TestScoreCard : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void newCardIsEmpty();
-    void nameIsCutToThirtyBytes_data();
-    void nameIsCutToThirtyBytes();
+    void nameKeptAsGiven_data();
+    void nameKeptAsGiven();
     void ruleTable_data();
     void ruleTable();
     void wildcard_data();
@@ -84,18 +84,17 @@ void TestScoreCard::newCardIsEmpty() {
     QCOMPARE(card.GetPlayerName(), std::string("Ann"));
 }
 
-void TestScoreCard::nameIsCutToThirtyBytes_data() {
+void TestScoreCard::nameKeptAsGiven_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("stored");
     const QByteArray thirty(30, 'x');
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("30 bytes whole") << thirty << thirty;
-    QTest::newRow("31 bytes cut") << (thirty + 'y') << thirty;
-    QTest::newRow("35 bytes cut") << (thirty + "abcde") << thirty;
     QTest::newRow("bytes above 127 kept") << QByteArray("J\xf6rg ") << QByteArray("J\xf6rg ");
+    QTest::newRow("UTF-8 kept") << QByteArray("Zo\xc3\xab") << QByteArray("Zo\xc3\xab");
 }
 
-void TestScoreCard::nameIsCutToThirtyBytes() {
+void TestScoreCard::nameKeptAsGiven() {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, stored);
     TScoreCard card(name.toStdString());

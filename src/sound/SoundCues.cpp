@@ -1,7 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "SoundCues.h"
 
-#include "DataFiles.h"
 #include "ErrorBox.h"
 
 #include <QAction>
@@ -13,12 +12,26 @@ TSoundCues::TSoundCues(QObject *parent)
     ErrorBox::Connect(miToggleSound, &QAction::triggered, this, &TSoundCues::miToggleSoundClick);
 }
 
+namespace {
+
+TCueFinder Finder = nullptr;
+
+QString Found(const QString &name) {
+    return Finder ? Finder(name) : name;
+}
+
+} // namespace
+
+void SetCueFinder(TCueFinder find) {
+    Finder = find;
+}
+
 QString CueFileName(TCue cue) {
     switch (cue) {
     case TCue::Roll:
-        return DataFiles::Path(QStringLiteral("dice.wav"));
+        return Found(QStringLiteral("dice.wav"));
     case TCue::Score:
-        return DataFiles::Path(QStringLiteral("ding.wav"));
+        return Found(QStringLiteral("ding.wav"));
     }
     return QString();
 }

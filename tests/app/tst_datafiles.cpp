@@ -97,7 +97,7 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(DataDir + "/" + name, ShippedA + "/" + name));
         QVERIFY(QFile::copy(DataDir + "/face2.bmp", Play + "/face1.bmp"));
 
-        FaceBitmaps::Load();
+        FaceBitmaps::Load(&DataFiles::Path);
         const QImage two(DataDir + "/face2.bmp");
         QVERIFY(!two.isNull());
         QCOMPARE(FaceBitmaps::Face(1), two);
@@ -112,7 +112,7 @@ private Q_SLOTS:
             if (name != QLatin1String("face3.bmp"))
                 QVERIFY(QFile::copy(DataDir + "/" + name, ShippedA + "/" + name));
         }
-        QVERIFY_THROWS_EXCEPTION(EFaceLoadError, FaceBitmaps::Load());
+        QVERIFY_THROWS_EXCEPTION(EFaceLoadError, FaceBitmaps::Load(&DataFiles::Path));
     }
 };
 

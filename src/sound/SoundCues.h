@@ -11,7 +11,11 @@ class QAction;
 // The game's cues, by the event they mark; the sound unit knows their files.
 enum class TCue { Roll, Score };
 
-// The wave file of a cue, in the current folder: "dice.wav", "ding.wav".
+// The path to read a cue's wave file of this name ("dice.wav") from; the current
+// folder until the start-up sets where the game's data files are found.
+using TCueFinder = QString (*)(const QString &name);
+void SetCueFinder(TCueFinder find);
+// The wave file of a cue, as the finder finds "dice.wav" or "ding.wav".
 QString CueFileName(TCue cue);
 
 // The two cues and the Sound menu's toggle. PlayCue does nothing while sound is off.
