@@ -28,16 +28,19 @@ function(quintaro_add_qtest_run name program)
         return()
     endif()
     cmake_parse_arguments(QT "" "TIMEOUT" "LABELS;ENV" ${ARGN})
+    set(data_dir "${QUINTARO_RUNTIME_DIR}")
     if(WIN32)
         quintaro_wine_path(wine_path)
         list(APPEND QT_ENV "WINEPATH=${wine_path}")
+        # A path that names its drive, whatever folder the test makes current.
+        set(data_dir "Z:${QUINTARO_RUNTIME_DIR}")
     endif()
     add_test(NAME ${name} COMMAND ${program})
     if(NOT QT_TIMEOUT)
         set(QT_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUINTARO_DATA_DIR=${QUINTARO_RUNTIME_DIR};${QT_ENV}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUINTARO_DATA_DIR=${data_dir};${QT_ENV}"
         TIMEOUT ${QT_TIMEOUT}
         LABELS "${QT_LABELS}")
 endfunction()
