@@ -26,13 +26,13 @@ zip=$(ls build/windows/quintaro-*-windows-x86_64.zip)
 echo "Packed $zip ($(stat -c %s "$zip") bytes)"
 [ "$mode" = test ] || exit 0
 
-# The test programs under wine, in a wine prefix of the run's own. The DLLs of Qt and
-# MinGW are found through WINEPATH, so they need not be copied beside each test.
+# The test programs under wine (scripts/windows/wine-test.sh, which the preset names as
+# the emulator), in a wine prefix of the run's own; the DLLs of Qt and MinGW are found
+# through WINEPATH, which each test's environment names.
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/quintaro-wine.XXXXXX")
 trap 'WINEPREFIX="$prefix/wine" wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 export WINEPREFIX="$prefix/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-dlls=$(cmake -L -N build/windows 2>/dev/null | sed -n 's/^QUINTARO_WINDOWS_DLL_PATH:STRING=//p')
-export WINEPATH="$dlls"
 wineboot --init >/dev/null 2>&1
+wineserver -w
 ctest --preset windows -j "$jobs"
-tests/windows/desktop-check.sh "$zip"
+tests/windows/desktop-check.sh "$zip" build/windows/desktop-check.png
