@@ -122,5 +122,32 @@ wine "$game/quintaro.exe" >/dev/null 2>&1 || fail "the second start ended with $
 [ "$(xdotool search --onlyvisible --name '^Quintaro$' | wc -l)" = 1 ] ||
     fail "a second game window is open"
 
-echo "desktop check: passed; screenshot in $shot"
 kill "$game_pid" 2>/dev/null || true
+WINEPREFIX="$work/wine" wineserver -k 2>/dev/null || true
+
+# Without face1.bmp anywhere: the runtime error box, and exit code 217.
+mv "$game/face1.bmp" "$work/face1.bmp"
+set +e
+wine "$game/quintaro.exe" >/dev/null 2>&1 &
+broken_pid=$!
+wait_for 60 xdotool search --onlyvisible --name '^Error$' || fail "no runtime error box"
+xdotool key Return
+wait "$broken_pid"
+code=$?
+set -e
+[ "$code" = 217 ] || fail "a start without faces ended with $code, not 217"
+mv "$work/face1.bmp" "$game/face1.bmp"
+
+# A file where the data folder belongs: a box that names it, and exit code 1.
+rm -rf "$appdata"
+echo in-the-way >"$appdata"
+set +e
+wine "$game/quintaro.exe" >/dev/null 2>&1 &
+blocked_pid=$!
+wait_for 60 xdotool search --onlyvisible --name '^Quintaro$' || fail "no box for the data folder"
+xdotool key Return
+wait "$blocked_pid"
+code=$?
+set -e
+[ "$code" = 1 ] || fail "a start without its data folder ended with $code, not 1"
+echo "desktop check: passed; screenshot in $shot"
