@@ -52,7 +52,7 @@ fi
 if [ "$mode" = windows ]; then
     packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
         gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 xz-utils patch
-        ca-certificates)
+        ca-certificates fonts-dejavu-core fonts-dejavu-extra)
     if [ "${2:-}" = test ]; then
         packages+=(wine wine64 xvfb xauth xdotool x11-utils imagemagick unzip clang-format)
     fi

@@ -1,6 +1,7 @@
 # Packs the Windows build as NAME.zip in OUT_DIR: one folder, NAME, that runs where it is
 # unpacked. It holds the program and its sound module, the pictures and sounds, the Qt
-# and MinGW DLLs the program loads and nothing more, Qt's platform and style plug-ins,
+# and MinGW DLLs the program loads and nothing more, Qt's platform and style plug-ins, the
+# fonts of its windows,
 # the licence texts and a README for players. Every DLL a shipped file imports must be
 # shipped too or be part of Windows; packing stops otherwise. Run by the windows_zip
 # target (packaging/windows/Program.cmake), which passes the variables used below.
@@ -8,13 +9,21 @@ cmake_minimum_required(VERSION 3.25)
 
 set(stage "${OUT_DIR}/${NAME}")
 file(REMOVE_RECURSE "${stage}" "${OUT_DIR}/${NAME}.zip")
-file(MAKE_DIRECTORY "${stage}/platforms" "${stage}/styles" "${stage}/licences")
+file(MAKE_DIRECTORY "${stage}/platforms" "${stage}/styles" "${stage}/licences" "${stage}/fonts")
 
 file(COPY_FILE "${PROGRAM}" "${stage}/quintaro.exe")
 get_filename_component(module_name "${AUDIO_MODULE}" NAME)
 file(COPY_FILE "${AUDIO_MODULE}" "${stage}/${module_name}")
 foreach(f IN LISTS DATA_FILES)
     file(COPY_FILE "${DATA_DIR}/${f}" "${stage}/${f}")
+endforeach()
+# The faces the windows are drawn in, which Windows does not have; the game makes them
+# its own at its start (src/app/mainWin.cpp).
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansCondensed.ttf DejaVuSansCondensed-Bold.ttf)
+    if(NOT EXISTS "${FONT_DIR}/${font}")
+        message(FATAL_ERROR "${FONT_DIR}/${font} is missing (Debian packages fonts-dejavu-core and fonts-dejavu-extra)")
+    endif()
+    file(COPY_FILE "${FONT_DIR}/${font}" "${stage}/fonts/${font}")
 endforeach()
 file(COPY_FILE "${QT_PLUGIN_DIR}/platforms/qwindows.dll" "${stage}/platforms/qwindows.dll")
 file(COPY_FILE "${QT_PLUGIN_DIR}/styles/qwindowsvistastyle.dll"
@@ -112,6 +121,9 @@ windows_text("${qt_source}/GPL-3.0-only.txt" "${stage}/licences/GPL-3.0.txt")
 # Library Exception, and MinGW-w64's winpthreads, as Debian states their terms.
 windows_text("/usr/share/doc/gcc-mingw-w64-base/copyright" "${stage}/licences/MinGW-GCC-runtime.txt")
 windows_text("/usr/share/doc/mingw-w64-x86-64-dev/copyright" "${stage}/licences/MinGW-w64-runtime.txt")
+
+# The DejaVu fonts, as Debian states their terms.
+windows_text("/usr/share/doc/fonts-dejavu-core/copyright" "${stage}/licences/DejaVu-fonts.txt")
 
 # The archive: the folder's files in a fixed order, each with the version's time.
 file(GLOB_RECURSE members RELATIVE "${OUT_DIR}" "${stage}/*")

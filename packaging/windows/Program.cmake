@@ -45,6 +45,7 @@ add_custom_target(windows_zip
         "-DAUDIO_MODULE=$<TARGET_FILE:quintaro_audio>"
         "-DDATA_DIR=${PROJECT_SOURCE_DIR}/data"
         "-DDATA_FILES=${QUINTARO_DATA_FILES}"
+        -DFONT_DIR=/usr/share/fonts/truetype/dejavu
         "-DQT_BIN_DIR=${QUINTARO_QT_BIN_DIR}"
         "-DQT_PLUGIN_DIR=${QUINTARO_QT_PLUGIN_DIR}"
         "-DDLL_DIRS=${QUINTARO_WINDOWS_DLL_DIRS}"

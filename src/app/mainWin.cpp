@@ -104,6 +104,23 @@ QString ProgramFolder() {
         .section(QLatin1Char('/'), 0, -2);
 }
 
+// The fonts shipped in the folder "fonts" beside quintaro.exe, made this program's own
+// before the toolkit looks for fonts: the windows are laid out for DejaVu Sans, which
+// Windows does not have.
+void AddShippedFonts(const QString &programFolder) {
+    const std::wstring folder =
+        QDir::toNativeSeparators(programFolder).toStdWString() + L"\\fonts\\";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((folder + L"*.ttf").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 std::wstring Usage() {
     return L"Usage: quintaro [--help | --version]\n"
            L"A dice game for players who share one computer.\n"
@@ -147,6 +164,7 @@ int main(int argc, char **argv) {
     const QString here = ProgramFolder();
     if (!here.isEmpty()) {
         DataFiles::SetShippedFolders({here});
+        AddShippedFonts(here);
     }
     return RunQuintaro(argc, argv);
 }
