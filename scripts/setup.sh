@@ -52,9 +52,9 @@ fi
 if [ "$mode" = windows ]; then
     packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
         gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 xz-utils patch
-        ca-certificates fonts-dejavu-core fonts-dejavu-extra)
+        ca-certificates perl fonts-dejavu-core fonts-dejavu-extra)
     if [ "${2:-}" = test ]; then
-        packages+=(wine wine64 xvfb xauth xdotool x11-utils imagemagick unzip clang-format)
+        packages+=(wine wine64 xvfb xauth xdotool x11-utils imagemagick openbox unzip clang-format)
     fi
 fi
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound

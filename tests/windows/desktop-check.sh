@@ -75,6 +75,8 @@ main=$(xdotool search --onlyvisible --name '^Quintaro$' | head -n 1)
 [ -f "$appdata/PlayRec.inf" ] || fail "no roster in $appdata"
 eval "$(xdotool getwindowgeometry --shell "$main")"
 echo "main window: ${WIDTH}x${HEIGHT}"
+# The Linux build's width: the dice panel, the card and their margins.
+[ "$WIDTH" = 384 ] || fail "the main window is $WIDTH pixels wide, not the Linux build's 384"
 xdotool windowactivate --sync "$main"
 
 snap() { import -window root "$work/last.png"; }
@@ -115,6 +117,9 @@ done
 click "$main" 280 $((bar + 8 + 36))
 xdotool key Return
 sleep 2.5
+# The game's error box has the game's title: one window of that title is the game alone.
+[ "$(xdotool search --onlyvisible --name '^Quintaro$' | wc -l)" = 1 ] ||
+    { snap; fail "a box is open after the turn"; }
 snap
 cp "$work/last.png" "$shot"
 # A second start in the same data folder brings the first to the front and ends with 0.
