@@ -873,6 +873,8 @@ int main(int argc, char **argv) {
                 QDir::current().relativeFilePath(screens.fileName()).toLocal8Bit());
     QApplication app(argc, argv);
     TestPlayerForm test;
+    // As QTEST_MAIN does: the folder of this file is where the BLACKLIST is found.
+    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
