@@ -7,6 +7,11 @@
 #                                   suite (in build/PRESET; dev unless named, CI uses ci)
 #   scripts/setup.sh package        install what is missing, make a release build without
 #                                   the tests and pack it: build/release/quintaro_*.deb
+#   scripts/setup.sh windows [test] install what is missing, build Qt for Windows (once; it
+#                                   is kept in ~/.cache/quintaro), cross-build the game and
+#                                   pack build/windows/quintaro-<version>-windows-x86_64.zip;
+#                                   with test, also run the tests under wine and the
+#                                   desktop check of the zip
 #
 # Packages are installed with apt-get (through sudo when not run as root). The build
 # lives in build/dev; the game is started in play/, a folder of its own that holds the
@@ -18,8 +23,12 @@ preset=dev
 case "$mode" in
     play | package) ;;
     test) preset=${2:-dev} ;;
+    windows) [ "${2:-}" = "" ] || [ "${2:-}" = test ] || mode=bad ;;
+esac
+case "$mode" in
+    play | package | test | windows) ;;
     *)
-        echo "usage: $0 play|test [PRESET]|package" >&2
+        echo "usage: $0 play|test [PRESET]|package|windows [test]" >&2
         exit 2
         ;;
 esac
@@ -36,6 +45,17 @@ packages=(cmake make g++ pkg-config qt6-base-dev libopenal-dev libpulse0 libasou
 # (in dpkg-dev) computes the libraries the package depends on.
 if [ "$mode" = package ] || [ "$mode" = test ]; then
     packages+=(dpkg-dev file)
+fi
+# The Windows build: Debian's MinGW-w64 compilers and tools, the host's Qt for its moc, rcc
+# and uic, what fetching and unpacking Debian's Qt source needs, and wine with a virtual X
+# server and tools to drive it for the tests.
+if [ "$mode" = windows ]; then
+    packages=(cmake ninja-build qt6-base-dev g++-mingw-w64-x86-64-posix
+        gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 xz-utils patch
+        ca-certificates perl fonts-dejavu-core fonts-dejavu-extra)
+    if [ "${2:-}" = test ]; then
+        packages+=(wine wine64 xvfb xauth xdotool x11-utils imagemagick openbox unzip clang-format)
+    fi
 fi
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, the accessibility bus and a listener on it that hears the
@@ -64,6 +84,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
+if [ "$mode" = windows ]; then
+    exec "$root/scripts/windows/build.sh" "${2:-zip}"
+fi
 if [ "$mode" = package ]; then
     cmake --preset release -DQUINTARO_TESTS=OFF -DQUINTARO_BENCH=OFF
     cmake --build --preset release -j "$jobs"

@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "NameList.h"
+#include "MemoryPages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +12,6 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -185,13 +183,13 @@ void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNam
 // they would stay resident though nothing reads them. The buffer keeps its capacity;
 // a page is given back only when the buffer owns it whole.
 template <typename T> void ReleasePagesPastSize(std::vector<T> &buffer) {
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    static const std::uintptr_t page = MemoryPages::Size();
     const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
     const auto end = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity());
     const std::uintptr_t from = (begin + page - 1) / page * page;
     const std::uintptr_t to = end / page * page;
     if (buffer.data() != nullptr && to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+        MemoryPages::Release(from, to - from);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "ChildGroup.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -11,12 +13,9 @@
 #include <QStringList>
 #include <QTest>
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 // A test that has to see what only a fresh program sees (a platform theme, a screen, the
 // environment a case starts in) runs a program, most often itself, as a child and reads
@@ -79,13 +78,7 @@ inline TResult Run(const TChild &wanted) {
     if (!wanted.WorkingDirectory.isEmpty()) {
         child.setWorkingDirectory(wanted.WorkingDirectory);
     }
-    // A group of its own, so that a child that hangs goes with everything it started (a
-    // session bus and what the bus started), none of which may keep the test's output
-    // open; and gone with the test, should the test itself die.
-    child.setChildProcessModifier([] {
-        setsid();
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-    });
+    StartGroup(child);
     const QString program =
         wanted.Program.isEmpty() ? QCoreApplication::applicationFilePath() : wanted.Program;
     const QString session = wanted.SessionBus
@@ -103,7 +96,7 @@ inline TResult Run(const TChild &wanted) {
         return result;
     }
     if (!child.waitForFinished(wanted.TimeoutMs)) {
-        ::kill(-static_cast<pid_t>(child.processId()), SIGKILL);
+        EndGroup(child);
         child.waitForFinished(5000);
         result.Output = child.readAllStandardOutput();
         return result;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FaultCalls.h"
+#include "ImmutableFile.h"
 #include "IoError.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
@@ -13,32 +14,11 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 // What every case against the roster file needs, in every test folder: the roster lies in
 // the current folder, so each case gets a fresh empty one, and the record layer's state
 // that a case may change to reach a seam (its buffer size, its fault hook, a pending I/O
 // error code) is as the case found it when the case ends.
 namespace RosterCase {
-
-// The file's immutable attribute (chattr +i / -i). False when the file system or the
-// user cannot set it.
-inline bool SetImmutable(const char *path, bool on) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // A fresh, empty current folder for one case; the old one is current again and the
 // folder removed at the end. A folder that cannot be made fails the case.

@@ -1005,18 +1005,23 @@ private Q_SLOTS:
 };
 
 // The dialog is checked at its designed place, so the offscreen screen is made large
-// enough for it (its default of 800 x 600 is not).
+// enough for it (its default of 800 x 600 is not). The platform's arguments are separated
+// by colons, so its file is named relative to the current folder, without a drive.
 int main(int argc, char **argv) {
-    QTemporaryFile screens;
+    QTemporaryFile screens(QStringLiteral("offscreen-screens-XXXXXX.json"));
     if (!screens.open()) {
         return 1;
     }
     screens.write(R"({"screens": [{"name": "Test", "x": 0, "y": 0, "width": 1280,
                      "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
     screens.flush();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" +
+                QDir::current().relativeFilePath(screens.fileName()).toLocal8Bit());
     QApplication app(argc, argv);
     TestPlayerForm test;
+    // As QTEST_MAIN does: the folder of this file is where the BLACKLIST is found.
+    QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,0 +1,16 @@
+// Quintaro - a dice game. MIT licence, see LICENSE.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The system's memory pages, for a buffer that gives back what it no longer uses.
+namespace MemoryPages {
+
+// The size of a page in bytes.
+std::uintptr_t Size();
+// Tells the system that the whole pages from `from`, `bytes` long, hold nothing of
+// worth: it may take them back, and what they hold when touched again is undefined.
+void Release(std::uintptr_t from, std::size_t bytes);
+
+} // namespace MemoryPages
