@@ -119,11 +119,15 @@ struct TBuckets {
     }
 };
 
-// Calls onMatch(smallRow, largeRow) for every pair of rows of the two sides (the rows
-// of the small side and the others) whose names are equal, until it returns false for a
-// large row. The sides go into buckets by hash first, few enough that placing the rows
-// stays in the cache, and so that each bucket's table is small enough to stay there
-// too: with millions of names a single table would miss the cache at nearly every step.
+// Calls onMatch(largeRow, first, forEachSmallRow) for every row of the large side (the
+// rows not in the small side) whose name equals the name of rows of the small side:
+// first tells whether an earlier large row has met the same name, and
+// forEachSmallRow(f) calls f(smallRow) for each small row of that name. The sides go into
+// buckets by hash first, few enough that placing the rows stays in the cache, and so that
+// each bucket's table is small enough to stay there too: with millions of names a single
+// table would miss the cache at nearly every step. Equal names of the small side share
+// one slot of their bucket's table, chained behind it, so that a name listed thousands of
+// times costs a step a row, not one a pair of rows.
 template <typename TInSmall, typename TNameOf, typename TOnMatch>
 void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNameOf nameOf,
                 TOnMatch onMatch) {
@@ -153,29 +157,50 @@ void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNam
     if (!large)
         throw std::bad_alloc();
     const TBuckets &small = *sortedSmall;
-    std::vector<std::uint32_t> slots; // 1 + an index into the bucket's entries; 0: free
+    std::vector<std::uint32_t> slots; // 1 + the index of a name's first entry; 0: free
+    std::vector<std::uint32_t> next;  // 1 + the index of the next entry of its name; 0: none
+    std::vector<bool> met;            // a first entry's name has met a large row
     for (std::size_t b = 0; b < small.Starts.size(); ++b) {
         const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
         if (count == 0)
             continue;
+        const TTagged *entries = small.Entries.get() + first;
         std::size_t capacity = 16;
         while (capacity < 2 * count)
             capacity *= 2;
         const std::size_t mask = capacity - 1;
         slots.assign(capacity, 0);
+        next.assign(count, 0);
+        met.assign(count, false);
         for (std::size_t i = 0; i < count; ++i) {
-            std::size_t at = small.Entries[first + i].Tag & mask;
-            while (slots[at] != 0)
-                at = (at + 1) & mask;
-            slots[at] = static_cast<std::uint32_t>(i + 1);
+            for (std::size_t at = entries[i].Tag & mask;; at = (at + 1) & mask) {
+                if (slots[at] == 0) {
+                    slots[at] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+                const std::size_t head = slots[at] - 1;
+                if (entries[head].Tag == entries[i].Tag &&
+                    nameOf(entries[head].Row) == nameOf(entries[i].Row)) {
+                    next[i] = next[head];
+                    next[head] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+            }
         }
         for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j) {
             const TTagged probe = large->Entries[j];
             for (std::size_t at = probe.Tag & mask; slots[at] != 0; at = (at + 1) & mask) {
-                const TTagged &entry = small.Entries[first + slots[at] - 1];
-                if (entry.Tag == probe.Tag && nameOf(entry.Row) == nameOf(probe.Row) &&
-                    !onMatch(entry.Row, probe.Row))
-                    break;
+                const std::size_t head = slots[at] - 1;
+                if (entries[head].Tag != probe.Tag ||
+                    nameOf(entries[head].Row) != nameOf(probe.Row))
+                    continue;
+                const bool firstMeeting = !met[head];
+                met[head] = true;
+                onMatch(probe.Row, firstMeeting, [&](auto &&f) {
+                    for (std::size_t k = head + 1; k != 0; k = next[k - 1])
+                        f(entries[k - 1].Row);
+                });
+                break; // a name has one slot
             }
         }
     }
@@ -327,14 +352,14 @@ void TListKeep::FindRemovedNamesThatStay() {
     MatchNames(
         rows, removedSmall ? removed : rows - removed,
         [&](std::size_t row) { return Removed(row) == removedSmall; },
-        [this](std::uint32_t row) { return List.Name(row); },
-        [&](std::uint32_t smallRow, std::uint32_t largeRow) {
-            if (removedSmall) {
-                AlsoStays[smallRow] = true; // every removed row of this name
-                return true;
+        [this](std::uint32_t row) { return RowName(row); },
+        [&](std::uint32_t largeRow, bool firstMeeting, auto &&forEachSmallRow) {
+            if (!removedSmall) {
+                AlsoStays[largeRow] = true;
+            } else if (firstMeeting) {
+                // every removed row of this name
+                forEachSmallRow([&](std::uint32_t smallRow) { AlsoStays[smallRow] = true; });
             }
-            AlsoStays[largeRow] = true;
-            return false;
         });
 }
 
@@ -344,7 +369,7 @@ bool TListKeep::Keeps(std::int64_t record, std::string_view name, std::int64_t n
                                       : static_cast<std::uint32_t>(newRecord);
     const std::uint32_t row = RowOfRecord(record);
     if (row != TNameList::kNoRecord) {
-        if (List.Name(row) == name) {
+        if (RowName(row) == name) {
             if (!Removed(row)) {
                 List.SetRecord(row, newHint);
                 return true;
@@ -365,7 +390,7 @@ bool TListKeep::StaysListed(std::string_view name, std::uint32_t newRecord) {
                 StayingIndex.push_back(static_cast<std::uint32_t>(row));
         std::vector<std::uint64_t> hashes(List.Size());
         for (const std::uint32_t row : StayingIndex)
-            hashes[row] = NameHash(List.Name(row));
+            hashes[row] = NameHash(RowName(row));
         std::sort(StayingIndex.begin(), StayingIndex.end(), [&](std::uint32_t a, std::uint32_t b) {
             return hashes[a] != hashes[b] ? hashes[a] < hashes[b] : a < b;
         });
@@ -377,7 +402,7 @@ bool TListKeep::StaysListed(std::string_view name, std::uint32_t newRecord) {
     auto it = std::lower_bound(StayingHashes.begin(), StayingHashes.end(), h);
     for (; it != StayingHashes.end() && *it == h; ++it) {
         const std::uint32_t row = StayingIndex[std::size_t(it - StayingHashes.begin())];
-        if (List.Name(row) == name) {
+        if (RowName(row) == name) {
             if (List.Record(row) == TNameList::kNoRecord)
                 List.SetRecord(row, newRecord);
             return true;

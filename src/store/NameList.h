@@ -1,6 +1,8 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "PlayerRec.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +54,8 @@ private:
 };
 
 // What "Clear Selected" keeps of the roster, given the list before its removal and the
-// rows it removes: a record is kept when its name equals the name of a row that stays.
+// rows it removes: a record is kept when its name equals the name of a row that stays, as
+// the roster stores it (its first 30 bytes).
 // So the records of a name that is listed twice stay when one of its rows is removed and
 // the other stays. The rows' record hints make the test of a record a look-up of its
 // row; which removed names also stay listed is found once, by hashing the smaller of the
@@ -73,6 +76,8 @@ public:
 
 private:
     bool Removed(std::size_t row) const { return row < RemovedRows.size() && RemovedRows[row]; }
+    // A row's name as the roster stores it: a record holds at most its first 30 bytes.
+    std::string_view RowName(std::size_t row) const { return StoredName(List.Name(row)); }
     void FindRemovedNamesThatStay();
     bool StaysListed(std::string_view name, std::uint32_t newRecord);
     std::uint32_t RowOfRecord(std::int64_t record);

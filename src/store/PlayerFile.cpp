@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -37,44 +36,6 @@ public:
 
 private:
     std::array<std::string, kMaxNameLength + 1> Strings;
-};
-
-// Whether a record's name is the stored form of a listed name. The list normally
-// stands in file order with the removed names missing, so the name after the last one
-// found this way is tried first. Any other name is looked for in the whole list: by
-// going through it for the first few such names (a removed player or two costs no
-// more), then in a set of the listed names, so that the test stays linear in the
-// roster and the list whatever their order.
-class TListedNames {
-public:
-    explicit TListedNames(const std::vector<std::string> &listed) : Listed(listed) {}
-
-    bool Contains(std::string_view name) {
-        if (Next < Listed.size() && StoredName(Listed[Next]) == name) {
-            ++Next;
-            return true;
-        }
-        if (Searches < kSearchesThroughTheList) {
-            ++Searches;
-            return std::any_of(Listed.begin(), Listed.end(), [name](const std::string &listed) {
-                return StoredName(listed) == name;
-            });
-        }
-        if (Set.empty()) {
-            Set.reserve(Listed.size());
-            for (const std::string &listed : Listed)
-                Set.insert(StoredName(listed));
-        }
-        return Set.count(name) != 0;
-    }
-
-private:
-    static constexpr int kSearchesThroughTheList = 4;
-
-    const std::vector<std::string> &Listed; // what the set's views point into
-    std::size_t Next = 0;
-    int Searches = 0;
-    std::unordered_set<std::string_view> Set;
 };
 
 // A record without a name is no player: a power cut while the roster grew can leave one
@@ -264,18 +225,6 @@ void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &re
         return TFate::Keep;
     });
     ReplaceRosterWithScratch(roster, scratch);
-}
-
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected) {
-    std::vector<std::string> listed;
-    std::optional<TListedNames> keep;
-    KeepListedPlayers(files, [&]() -> TKeepTest {
-        listed = removeSelected();
-        keep.emplace(listed);
-        return
-            [&](std::int64_t, std::string_view name, std::int64_t) { return keep->Contains(name); };
-    });
 }
 
 void ReadPlayerRecs(const std::function<void()> &prepare,

@@ -50,17 +50,13 @@ std::int64_t AppendPlayer(TPlayerFiles &files,
 // Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);
 
-// Creates the scratch file and opens the roster, then asks removeSelected for the names
-// still listed (the caller deletes its selected names at that moment). Keeps, in order,
-// every record whose name equals the first 30 bytes of a listed name, and every record
-// without a name (no player, so nobody can have removed it).
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected);
-// The same with the keep test given by the caller instead of the names listed:
-// removeSelected gives keeps(record, name, newRecord), asked in file order for each
-// record with a name (record: its number in the roster; newRecord: the number it gets
-// if kept), which must answer whether the name equals the first 30 bytes of a name still
-// listed (TListKeep gives that from the list and the rows removed from it). The test is
+// "Clear Selected": creates the scratch file and opens the roster, then asks
+// removeSelected for the keep test (the caller deletes its selected names at that
+// moment): keeps(record, name, newRecord), asked in file order for each record with a
+// name (record: its number in the roster; newRecord: the number it gets if kept), which
+// answers whether the name is that of a player still listed: TListKeep, made from the
+// list and the rows removed from it. Keeps, in order, every record the test keeps and
+// every record without a name (no player, so nobody can have removed it). The test is
 // used only until KeepListedPlayers returns.
 using TKeepTest =
     std::function<bool(std::int64_t record, std::string_view name, std::int64_t newRecord)>;

@@ -27,7 +27,7 @@ void Append(TPlayerFiles &files, const std::string &name) {
 }
 
 void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
-    KeepListedPlayers(files, [&] { return listed; });
+    KeepRule::KeepListed(files, [&] { return listed; });
 }
 
 std::vector<TEntry> ReadAll() {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         TPlayerFiles files;
         LoadNames(files);
         bool calledAfterOpen = false;
-        KeepListedPlayers(files, [&] {
+        KeepRule::KeepListed(files, [&] {
             calledAfterOpen = files.Roster.IsOpen() && Exists(kScratchFileName);
             // Listed twice, a name keeps each of its records once; a listed name of 35
             // bytes keeps the record holding its first 30.
@@ -201,9 +201,8 @@ private Q_SLOTS:
     }
 
     // Longer rosters and lists in every order, against the plain rule: a record stays
-    // when its name is the first 30 bytes of some listed name. Lists out of file order
-    // and many removed names take the keep test past its ordered guess and its searches
-    // of the list into its set of names.
+    // when its name is the first 30 bytes of some listed name. The listed names know no
+    // record, so every record is looked up among them by its name, whatever their order.
     void keepLongListsInAnyOrder_data() {
         QTest::addColumn<int>("players");
         QTest::addColumn<TListOrder>("order");
