@@ -20,6 +20,25 @@ template <typename TOnRecords> void ForEachRun(TRecordFile &roster, TOnRecords &
     }
 }
 
+// Copies n bytes, at most 32, as two fixed-size moves that may overlap: names are short,
+// and a call of memcpy for each would cost more than the move.
+inline void CopyShort(char *to, const char *from, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The strings a reader hands its names on in: one per name length, made once, so that
 // handing a name on copies its bytes and never allocates or changes a string's size.
 class TNameStrings {
@@ -30,7 +49,7 @@ public:
     }
     const std::string &Of(const unsigned char *record) {
         std::string &name = Strings[EncodedNameSize(record)];
-        std::memcpy(name.data(), EncodedName(record), name.size());
+        CopyShort(name.data(), EncodedName(record), name.size());
         return name;
     }
 
@@ -251,6 +270,76 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
                 onRecord(names.Of(records), EncodedHighScore(records));
     }
     roster.Close();
+}
+
+void TPlayerRows::Load(const std::function<void()> &prepare,
+                       const std::function<void()> &onFailedRead) {
+    Players = 0;
+    PlayersBeforeGap.clear();
+    Block = nullptr;
+    BlockCount = 0;
+    Roster.Bind(kRosterFileName);
+    Roster.Open();
+    Roster.Seek(0);
+    prepare();
+    const unsigned char *records;
+    while (!Roster.AtEnd()) {
+        std::size_t count;
+        try {
+            count = Roster.ReadRun(records);
+        } catch (const EInOutError &) {
+            if (onFailedRead)
+                onFailedRead();
+            throw;
+        }
+        std::size_t players = 0;
+        for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
+            if (IsPlayer(records)) {
+                ++players;
+            } else {
+                PlayersBeforeGap.push_back(Players + players);
+            }
+        }
+        Players += players;
+    }
+}
+
+std::int64_t TPlayerRows::RecordOf(std::size_t row) const {
+    // The gaps before the row's record are those with at most row players before them.
+    const auto gaps = std::upper_bound(PlayersBeforeGap.begin(), PlayersBeforeGap.end(),
+                                       static_cast<std::uint64_t>(row)) -
+                      PlayersBeforeGap.begin();
+    return static_cast<std::int64_t>(row) + static_cast<std::int64_t>(gaps);
+}
+
+bool TPlayerRows::Row(std::size_t row, std::string_view &name, std::int32_t &highScore) {
+    if (row >= Players || !Roster.IsOpen())
+        return false;
+    const std::int64_t record = RecordOf(row);
+    if (Block == nullptr || record < BlockFirst ||
+        record >= BlockFirst + static_cast<std::int64_t>(BlockCount)) {
+        // A code pending from elsewhere stays so; this read's own is dropped.
+        const int pending = IOResult();
+        Block = nullptr;
+        Roster.Seek(record, TIoCheck::Unchecked);
+        const unsigned char *records = nullptr;
+        std::size_t count = 0;
+        if (IOResult() == 0 && !Roster.AtEnd(TIoCheck::Unchecked) && IOResult() == 0)
+            count = Roster.ReadRun(records, TIoCheck::Unchecked);
+        IOResult();
+        if (pending != 0)
+            SetPendingIOCode(pending);
+        if (count == 0)
+            return false;
+        Block = records;
+        BlockFirst = record;
+        BlockCount = count;
+    }
+    const unsigned char *bytes =
+        Block + static_cast<std::size_t>(record - BlockFirst) * kRecordSize;
+    name = EncodedNameView(bytes);
+    highScore = EncodedHighScore(bytes);
+    return true;
 }
 
 void UpdateHighScores(const std::vector<TCardResult> &cards) {
