@@ -407,13 +407,13 @@ public:
         };
         std::printf("\nMedian ratios, operation time / baseline time of the same iterations "
                     "(operation ms / baseline ms):\n");
-        std::printf("%-24s %-14s", "operation", "baseline");
+        std::printf("%-28s %-14s", "operation", "baseline");
         for (const std::int64_t n : RecordCounts())
             std::printf(" %-22lld", static_cast<long long>(n));
         std::printf(" target\n");
         std::int64_t repetitions = 0;
         for (const auto &row : rows) {
-            std::printf("%-24s %-14s", row.Operation, row.Baseline);
+            std::printf("%-28s %-14s", row.Operation, row.Baseline);
             for (const std::int64_t n : RecordCounts()) {
                 const auto it = Results.find(std::string(row.Operation) + "/" + std::to_string(n));
                 char cell[64] = "-";

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The names of the player dialog's list, in list order, held compactly: one buffer with
@@ -15,6 +18,19 @@
 // roster record it was last seen in (read from, or appended as); that is only a hint,
 // which a reader of the roster checks against the record's name before it trusts it.
 class TNameList {
+    // Leaves the elements a resize adds unset: the list writes each one it keeps, and
+    // filling it from the roster sets room for a run of names at once.
+    template <typename T> struct TUnsetAllocator : std::allocator<T> {
+        template <typename U> struct rebind { using other = TUnsetAllocator<U>; };
+        TUnsetAllocator() = default;
+        template <typename U> TUnsetAllocator(const TUnsetAllocator<U> &) noexcept {}
+        template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template <typename U, typename... A> void construct(U *p, A &&...args) {
+            ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+        }
+    };
+    template <typename T> using TBuffer = std::vector<T, TUnsetAllocator<T>>;
+
 public:
     static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
 
@@ -32,6 +48,10 @@ public:
     void Reserve(std::size_t names, std::size_t bytes);
     // Raises std::length_error when the buffer would pass 4 GiB.
     void Append(std::string_view name, std::uint32_t record = kNoRecord);
+    // Appends the name of each of count roster records given as their 36-byte encodings
+    // that has one, with its record number (first, first + 1, ...; kNoRecord from
+    // kNoRecord on) as its hint: the same as an Append for each, in one go.
+    void AppendRecords(const unsigned char *records, std::size_t count, std::uint64_t first);
     // The rows of other after these (taking other's buffers when this list is empty).
     void Append(TNameList &&other);
     // The first row whose name equals name, byte for byte; Size() when none does.
@@ -48,9 +68,9 @@ public:
     }
 
 private:
-    std::vector<char> Chars;
-    std::vector<std::uint32_t> Ends;
-    std::vector<std::uint32_t> Records;
+    TBuffer<char> Chars;
+    TBuffer<std::uint32_t> Ends;
+    TBuffer<std::uint32_t> Records;
 };
 
 // What "Clear Selected" keeps of the roster, given the list before its removal and the

@@ -159,14 +159,7 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
             names.Reserve(room, room * kMaxNameLength);
         },
         [&](const unsigned char *records, std::size_t count, std::int64_t first) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const unsigned char *record = records + i * kRecordSize;
-                const std::int64_t number = first + static_cast<std::int64_t>(i);
-                if (IsPlayer(record))
-                    names.Append(EncodedNameView(record), number < TNameList::kNoRecord
-                                                              ? static_cast<std::uint32_t>(number)
-                                                              : TNameList::kNoRecord);
-            }
+            names.AppendRecords(records, count, static_cast<std::uint64_t>(first));
         });
 }
 
