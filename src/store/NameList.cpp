@@ -2,12 +2,18 @@
 #include "NameList.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -307,6 +313,115 @@ void TNameList::AppendRecords(const unsigned char *records, std::size_t count,
     Chars.resize(at);
     Ends.resize(static_cast<std::size_t>(end - Ends.data()));
     Records.resize(static_cast<std::size_t>(record - Records.data()));
+}
+
+struct TNameList::TPagesAhead::TState {
+    // One buffer's room, [Begin, End) in whole pages: made ready up to Claimed (taken a
+    // step at a time by the threads), the rows reaching Used.
+    struct TRoom {
+        std::uintptr_t Begin = 0, End = 0, Ahead = 0;
+        std::atomic<std::uintptr_t> Claimed{0};
+        std::atomic<std::uintptr_t> Used{0};
+    };
+    static constexpr std::uintptr_t kStep = std::uintptr_t(1) << 20;
+    std::array<TRoom, 3> Rooms; // the names' bytes, their ends, their records
+    const char *CharsData = nullptr;
+    std::atomic<bool> Stop{false};
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::array<std::thread, 3> Workers;
+
+    template <typename TVector> static std::uintptr_t Set(TRoom &room, const TVector &buffer) {
+        static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto used = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+        room.Begin = (used + page - 1) / page * page;
+        room.End =
+            reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity()) / page * page;
+        room.End = std::max(room.End, room.Begin);
+        room.Claimed = room.Begin;
+        room.Used = used;
+        // A sixteenth of the room ahead of the rows, up to 16 MiB: enough to stay ahead of
+        // the filling, little enough to give back at the end.
+        room.Ahead = std::min<std::uintptr_t>((room.End - room.Begin) / 16, 16 * kStep);
+        return room.End - room.Begin;
+    }
+
+    void Run() {
+        while (!Stop.load(std::memory_order_acquire)) {
+            bool any = false;
+            for (TRoom &room : Rooms) {
+                const std::uintptr_t want =
+                    std::min(room.End, room.Used.load(std::memory_order_acquire) + room.Ahead);
+                if (room.Claimed.load(std::memory_order_relaxed) >= want)
+                    continue;
+                const std::uintptr_t from = room.Claimed.fetch_add(kStep);
+                if (from >= room.End)
+                    continue;
+                any = true;
+#ifdef MADV_POPULATE_WRITE
+                if (::madvise(reinterpret_cast<void *>(from), std::min(kStep, room.End - from),
+                              MADV_POPULATE_WRITE) != 0)
+                    Stop = true; // the filling makes its pages itself
+#endif
+            }
+            if (!any) {
+                std::unique_lock<std::mutex> hold(Lock);
+                Wake.wait_for(hold, std::chrono::microseconds(200));
+            }
+        }
+    }
+};
+
+TNameList::TPagesAhead::TPagesAhead(TNameList &list) : List(list) {
+#ifdef MADV_POPULATE_WRITE
+    auto state = std::make_unique<TState>();
+    std::uintptr_t room = TState::Set(state->Rooms[0], List.Chars);
+    room += TState::Set(state->Rooms[1], List.Ends);
+    room += TState::Set(state->Rooms[2], List.Records);
+    if (room < 16 * TState::kStep)
+        return; // filled before the threads would be of help
+    state->CharsData = List.Chars.data();
+    std::size_t started = 0;
+    try {
+        for (std::thread &worker : state->Workers) {
+            worker = std::thread([s = state.get()] { s->Run(); });
+            ++started;
+        }
+    } catch (const std::system_error &) {
+        if (started == 0)
+            return; // no thread: the filling makes its pages itself
+    }
+    State = std::move(state);
+#endif
+}
+
+void TNameList::TPagesAhead::Appended() {
+    if (!State)
+        return;
+    // A list that outgrew its room has moved: the room is no longer the list's.
+    if (List.Chars.data() != State->CharsData) {
+        State->Stop = true;
+        return;
+    }
+    const auto end = [](const auto &buffer) {
+        return reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+    };
+    State->Rooms[0].Used.store(end(List.Chars), std::memory_order_release);
+    State->Rooms[1].Used.store(end(List.Ends), std::memory_order_release);
+    State->Rooms[2].Used.store(end(List.Records), std::memory_order_release);
+}
+
+TNameList::TPagesAhead::~TPagesAhead() {
+    if (!State)
+        return;
+    State->Stop = true;
+    State->Wake.notify_all();
+    for (std::thread &worker : State->Workers)
+        if (worker.joinable())
+            worker.join();
+    ReleasePagesPastSize(List.Chars);
+    ReleasePagesPastSize(List.Ends);
+    ReleasePagesPastSize(List.Records);
 }
 
 void TNameList::Append(TNameList &&other) {

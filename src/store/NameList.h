@@ -61,6 +61,27 @@ public:
     void RemoveMarked(const std::vector<bool> &marks);
     void Clear();
 
+    // While one lives, the list is being filled from the roster after a Reserve: two
+    // threads of its own have the system make the pages of the room reserved ready a
+    // little ahead of the rows appended (which changes no byte), so that the filling does
+    // not stop at every fresh page; with millions of names that would take longer than
+    // reading the roster. Appended() is told after each run of rows. At its end the pages
+    // made ready past the rows are given back. For a small room, or without the system's
+    // way to make pages ready or a thread, it does nothing.
+    class TPagesAhead {
+    public:
+        explicit TPagesAhead(TNameList &list);
+        ~TPagesAhead();
+        TPagesAhead(const TPagesAhead &) = delete;
+        TPagesAhead &operator=(const TPagesAhead &) = delete;
+        void Appended();
+
+    private:
+        struct TState;
+        TNameList &List;
+        std::unique_ptr<TState> State;
+    };
+
     // The bytes the list holds for its rows (not what it has reserved).
     std::size_t MemoryBytes() const {
         return Chars.size() + Ends.size() * sizeof(std::uint32_t) +

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -149,6 +150,7 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
 }
 
 void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
+    std::optional<TNameList::TPagesAhead> ahead;
     LoadRecords(
         files,
         // A name takes at most 30 bytes; pages reserved and never written cost nothing.
@@ -157,9 +159,12 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
         [&](std::size_t records) {
             const std::size_t room = records + records / 64 + 256;
             names.Reserve(room, room * kMaxNameLength);
+            ahead.emplace(names);
         },
         [&](const unsigned char *records, std::size_t count, std::int64_t first) {
             names.AppendRecords(records, count, static_cast<std::uint64_t>(first));
+            if (ahead)
+                ahead->Appended();
         });
 }
 
