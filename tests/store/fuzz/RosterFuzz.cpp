@@ -149,13 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::string &bytes = players[row].Bytes;
         std::string name(list.Name(row));
         Check(name == players[row].Name, "LoadPlayerNames: wrong name in the list");
-        if (bytes[2] & 1)
+        // Taken from the score's bytes and the row, so that two records of one name can
+        // differ.
+        const unsigned pick = unsigned(std::uint8_t(bytes[32])) ^ unsigned(row);
+        if (pick & 2)
             name += "xx";
         std::uint32_t hint = list.Record(row);
-        if (bytes[5] & 1)
-            hint = bytes[5] & 2 ? TNameList::kNoRecord : hint ^ std::uint32_t(bytes[6] & 7);
+        if (pick & 4)
+            hint = pick & 8 ? TNameList::kNoRecord : hint ^ std::uint32_t(bytes[33] & 7);
         rows.Append(name, hint);
-        removed.push_back(!(bytes[1] & 1));
+        removed.push_back(pick & 1);
         if (!removed.back())
             listed.push_back(name);
     }
