@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -185,7 +186,8 @@ private:
 // Calls onMatch(largeRow, first, forEachSmallRow) for every row of the large side (the
 // rows not in the small side) whose name equals the name of rows of the small side:
 // first tells whether an earlier large row has met the same name, and
-// forEachSmallRow(f) calls f(smallRow) for each small row of that name.
+// forEachSmallRow(f) calls f(smallRow) for each small row of that name. onMatch may be
+// called on two threads at once, never for the same rows.
 //
 // Up to 4096 rows, the small side's table stays in the cache, and the large side's rows
 // probe it one after the other. A larger small side and the large one go into buckets
@@ -239,15 +241,39 @@ void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNam
     sortLarge.join();
     if (!large)
         throw std::bad_alloc();
+    // The buckets are matched on this thread and one more, each taking the next bucket
+    // left: a bucket's rows are its own, so the two never meet the same row.
     const TBuckets &small = *sortedSmall;
-    for (std::size_t b = 0; b < small.Starts.size(); ++b) {
-        const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
-        if (count == 0)
-            continue;
-        table.Make(small.Entries.get() + first, count, nameOf);
-        for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j)
-            table.Probe(large->Entries[j], nameOf, onMatch);
+    std::atomic<std::size_t> nextBucket{0};
+    const auto matchBuckets = [&](TSmallTable &table) {
+        for (std::size_t b; (b = nextBucket.fetch_add(1)) < small.Starts.size();) {
+            const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
+            if (count == 0)
+                continue;
+            table.Make(small.Entries.get() + first, count, nameOf);
+            for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j)
+                table.Probe(large->Entries[j], nameOf, onMatch);
+        }
+    };
+    std::exception_ptr failed;
+    std::thread helper([&] {
+        try {
+            TSmallTable own;
+            matchBuckets(own);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        matchBuckets(table);
+    } catch (...) {
+        nextBucket = small.Starts.size();
+        helper.join();
+        throw;
     }
+    helper.join();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 // Gives the pages of a buffer past its size back to the system: once a list has shrunk
@@ -535,7 +561,7 @@ void TListKeep::FindRemovedNamesThatStay() {
         removed += Removed(row) ? 1 : 0;
     if (removed == 0 || removed == rows)
         return;
-    AlsoStays.assign(rows, false);
+    AlsoStays.assign(rows, 0);
     // The smaller side goes into the tables, the other probes them.
     const bool removedSmall = removed <= rows - removed;
     MatchNames(

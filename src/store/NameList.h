@@ -61,7 +61,7 @@ public:
     void RemoveMarked(const std::vector<bool> &marks);
     void Clear();
 
-    // While one lives, the list is being filled from the roster after a Reserve: two
+    // While one lives, the list is being filled from the roster after a Reserve: three
     // threads of its own have the system make the pages of the room reserved ready a
     // little ahead of the rows appended (which changes no byte), so that the filling does
     // not stop at every fresh page; with millions of names that would take longer than
@@ -125,8 +125,9 @@ private:
 
     TNameList &List;
     const std::vector<bool> &RemovedRows;
-    // A removed row whose name also stands in a row that stays.
-    std::vector<bool> AlsoStays;
+    // A removed row whose name also stands in a row that stays; a byte a row, so that
+    // the match may mark rows on two threads.
+    std::vector<std::uint8_t> AlsoStays;
     // Whether the rows' hints rise with the rows; then Cursor is the first row whose
     // record has not been seen yet. Otherwise RowOf gives the row whose hint is each
     // record (kNoRecord: none).
