@@ -2,18 +2,22 @@
 // The roster operations at 10^3, 10^5 and 10^6 records (or the counts listed in
 // QUINTARO_BENCH_RECORDS, comma-separated, e.g. "100000,1000000,10000000"; mind the disk:
 // 10^7 records are 360 MB, and a rebuild holds four such files at once), each against
-// its baseline: one
-// buffered read of the roster file (the readers and AppendPlayer) or one buffered copy
-// of it (the rebuilds). The machine this runs on may be busy with other work, so the
-// baseline is not measured in a run of its own: every iteration times the baseline and
-// the operation back to back, in alternating order, and the ratio of the two totals is
-// the iteration run's result. Every benchmark is repeated (5 times unless
-// --benchmark_repetitions says otherwise) and the table at the end gives the medians.
-// The flushes to disk are skipped on both sides (a stand-in for fsync in the record
-// layer's table of system calls) and measured separately by the "Synced" rows, whose
-// baseline flushes its copy (AppendPlayer flushes its one new record; its baseline stays
-// the read).
+// its baseline: one buffered read of the roster file (the readers and AppendPlayer) or
+// one buffered copy of it (the rebuilds). The machine this runs on may be busy with
+// other work, so the baseline is not measured in a run of its own: every iteration times
+// the baseline and the operation back to back, in alternating order, and the ratio of
+// the two totals is the iteration run's result. Every benchmark is repeated (5 times
+// unless --benchmark_repetitions says otherwise) and the table at the end gives the
+// medians. The flushes to disk are skipped on both sides (a stand-in for fsync in the
+// record layer's table of system calls) and measured separately by the "Synced" rows,
+// whose baseline flushes its copy (AppendPlayer flushes its one new record; its
+// baseline stays the read). "Clear Selected" (KeepListedPlayers) runs through the
+// Players dialog's keep rule, TListKeep, with one name or the first half removed; the
+// "StdSet" row makes the same rebuild with a plain unordered_set of the staying names,
+// and TListKeepMatch times TListKeep's own match of the removed names against the
+// staying ones against the same match on an unordered_set, in memory.
 
+#include "NameList.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
 #include "SystemCalls.h"
@@ -29,6 +33,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -209,25 +215,114 @@ void Append(benchmark::State &state, bool sync) {
     RunPair(state, pair);
 }
 
-// "Clear Selected" with one name selected: every other name stays listed.
-void KeepListed(benchmark::State &state, bool sync) {
+// The Players dialog's list as it stands after loading the roster: every player, each
+// with its record as the hint.
+const TNameList &LoadedList(std::int64_t n) {
+    static TNameList list;
+    static std::int64_t made = -1;
+    if (made != n) {
+        list.Clear();
+        for (std::int64_t i = 0; i < n; ++i)
+            list.Append(PlayerName(i), static_cast<std::uint32_t>(i));
+        made = n;
+    }
+    return list;
+}
+
+// Which rows "Clear Selected" removes.
+enum class TSelection { OneName, FirstHalf };
+
+std::vector<bool> Removed(std::int64_t n, TSelection selection) {
+    std::vector<bool> removed(std::size_t(n), false);
+    for (std::int64_t i = 0; i < n; ++i)
+        removed[std::size_t(i)] = selection == TSelection::OneName ? i == n / 2 : i < n / 2;
+    return removed;
+}
+
+// "Clear Selected" as the Players dialog makes it, through TListKeep.
+void KeepListed(benchmark::State &state, TSelection selection, bool sync) {
     Prepare(state.range(0));
     const std::int64_t n = state.range(0);
-    std::vector<std::string> listed;
-    for (std::int64_t i = 0; i < n; ++i)
-        if (i != n / 2)
-            listed.push_back(PlayerName(i));
+    const TNameList &loaded = LoadedList(n);
+    const std::vector<bool> removed = Removed(n, selection);
     TPlayerFiles files;
     files.Roster.Bind(kRosterFileName);
     std::unique_ptr<TNoSync> noSync(sync ? nullptr : new TNoSync);
-    std::vector<std::string> list;
+    TNameList list;
+    std::optional<TListKeep> keep;
     TPair pair;
     pair.Setup = [&] {
         Restore();
-        list = listed; // the caller's list, made outside the timing
+        list = loaded; // the dialog's list, its hints as loaded, made outside the timing
     };
     pair.Baseline = [sync] { CopyFile(kRosterFileName, kCopy, sync); };
-    pair.Operation = [&] { KeepListedPlayers(files, [&] { return std::move(list); }); };
+    pair.Operation = [&] {
+        KeepListedPlayers(files, [&]() -> TKeepTest {
+            keep.emplace(list, removed);
+            return [&](std::int64_t record, std::string_view name, std::int64_t newRecord) {
+                return keep->Keeps(record, name, newRecord);
+            };
+        });
+        keep.reset();
+    };
+    RunPair(state, pair);
+}
+
+// The same rebuild with the plain keep test on the standard library: a record stays when
+// its name is in an unordered_set of the names of the rows that stay.
+void KeepListedStdSet(benchmark::State &state, TSelection selection) {
+    Prepare(state.range(0));
+    const std::int64_t n = state.range(0);
+    const TNameList &list = LoadedList(n);
+    const std::vector<bool> removed = Removed(n, selection);
+    TPlayerFiles files;
+    files.Roster.Bind(kRosterFileName);
+    TNoSync noSync;
+    std::unordered_set<std::string_view> staying;
+    TPair pair;
+    pair.Setup = Restore;
+    pair.Baseline = [] { CopyFile(kRosterFileName, kCopy, false); };
+    pair.Operation = [&] {
+        KeepListedPlayers(files, [&]() -> TKeepTest {
+            staying.clear();
+            staying.reserve(list.Size());
+            for (std::size_t row = 0; row < list.Size(); ++row)
+                if (!removed[row])
+                    staying.insert(list.Name(row));
+            return [&](std::int64_t, std::string_view name, std::int64_t) {
+                return staying.count(name) != 0;
+            };
+        });
+        std::unordered_set<std::string_view>().swap(staying);
+    };
+    RunPair(state, pair);
+}
+
+// TListKeep's match of the removed names against the staying ones (which removed names
+// also stay listed), half of the list removed, against the same match on the standard
+// library (an unordered_set of the smaller side's names, probed by the other side's);
+// no file is touched.
+void MatchRemovedNames(benchmark::State &state) {
+    const std::int64_t n = state.range(0);
+    TNameList list = LoadedList(n);
+    const std::vector<bool> removed = Removed(n, TSelection::FirstHalf);
+    TPair pair;
+    pair.Baseline = [&] {
+        std::unordered_set<std::string_view> small;
+        small.reserve(list.Size() / 2);
+        for (std::size_t row = 0; row < list.Size(); ++row)
+            if (removed[row])
+                small.insert(list.Name(row));
+        std::vector<bool> alsoStays(list.Size(), false);
+        for (std::size_t row = 0; row < list.Size(); ++row)
+            if (!removed[row] && small.count(list.Name(row)) != 0)
+                alsoStays[row] = true;
+        benchmark::DoNotOptimize(alsoStays);
+    };
+    pair.Operation = [&] {
+        TListKeep keep(list, removed);
+        benchmark::DoNotOptimize(keep);
+    };
     RunPair(state, pair);
 }
 
@@ -302,6 +397,9 @@ public:
             {"ReadPlayerRecs", "buffered read", "3x"},
             {"AppendPlayer", "buffered read", "2x"},
             {"KeepListedPlayers", "buffered copy", "3x"},
+            {"KeepListedPlayersHalf", "buffered copy", "3x"},
+            {"KeepListedPlayersHalfStdSet", "buffered copy", "-"},
+            {"TListKeepMatch", "unordered_set", "-"},
             {"UpdateHighScores", "buffered copy", "3x"},
             {"KeepListedPlayersSynced", "copy, flushed", "-"},
             {"UpdateHighScoresSynced", "copy, flushed", "-"},
@@ -309,13 +407,13 @@ public:
         };
         std::printf("\nMedian ratios, operation time / baseline time of the same iterations "
                     "(operation ms / baseline ms):\n");
-        std::printf("%-24s %-14s", "operation", "baseline");
+        std::printf("%-28s %-14s", "operation", "baseline");
         for (const std::int64_t n : RecordCounts())
             std::printf(" %-22lld", static_cast<long long>(n));
         std::printf(" target\n");
         std::int64_t repetitions = 0;
         for (const auto &row : rows) {
-            std::printf("%-24s %-14s", row.Operation, row.Baseline);
+            std::printf("%-28s %-14s", row.Operation, row.Baseline);
             for (const std::int64_t n : RecordCounts()) {
                 const auto it = Results.find(std::string(row.Operation) + "/" + std::to_string(n));
                 char cell[64] = "-";
@@ -351,9 +449,20 @@ private:
 BENCHMARK(LoadNames)->Name("LoadPlayerNames")->Apply(Sizes);
 BENCHMARK(ReadRecs)->Name("ReadPlayerRecs")->Apply(Sizes);
 BENCHMARK_CAPTURE(Append, nosync, false)->Name("AppendPlayer")->Apply(Sizes);
-BENCHMARK_CAPTURE(KeepListed, nosync, false)->Name("KeepListedPlayers")->Apply(Sizes);
+BENCHMARK_CAPTURE(KeepListed, one, TSelection::OneName, false)
+    ->Name("KeepListedPlayers")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(KeepListed, half, TSelection::FirstHalf, false)
+    ->Name("KeepListedPlayersHalf")
+    ->Apply(Sizes);
+BENCHMARK_CAPTURE(KeepListedStdSet, half, TSelection::FirstHalf)
+    ->Name("KeepListedPlayersHalfStdSet")
+    ->Apply(Sizes);
+BENCHMARK(MatchRemovedNames)->Name("TListKeepMatch")->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, nosync, false)->Name("UpdateHighScores")->Apply(Sizes);
-BENCHMARK_CAPTURE(KeepListed, sync, true)->Name("KeepListedPlayersSynced")->Apply(Sizes);
+BENCHMARK_CAPTURE(KeepListed, sync, TSelection::OneName, true)
+    ->Name("KeepListedPlayersSynced")
+    ->Apply(Sizes);
 BENCHMARK_CAPTURE(UpdateScores, sync, true)->Name("UpdateHighScoresSynced")->Apply(Sizes);
 BENCHMARK_CAPTURE(Append, sync, true)->Name("AppendPlayerSynced")->Apply(Sizes);
 

@@ -3,12 +3,19 @@
 #include "MemoryPages.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -117,17 +124,99 @@ struct TBuckets {
     }
 };
 
-// Calls onMatch(smallRow, largeRow) for every pair of rows of the two sides (the rows
-// of the small side and the others) whose names are equal, until it returns false for a
-// large row. The sides go into buckets by hash first, few enough that placing the rows
-// stays in the cache, and so that each bucket's table is small enough to stay there
-// too: with millions of names a single table would miss the cache at nearly every step.
+// The rows of one bucket of the small side of a match in an open-addressing table of
+// their hash tags. Equal names share one slot, chained behind it, so that a name listed
+// thousands of times costs a step a row, not one a pair of rows.
+class TSmallTable {
+public:
+    template <typename TNameOf>
+    void Make(const TTagged *entries, std::size_t count, const TNameOf &nameOf) {
+        Entries = entries;
+        std::size_t capacity = 16;
+        while (capacity < 2 * count)
+            capacity *= 2;
+        Mask = capacity - 1;
+        Slots.assign(capacity, 0);
+        Next.assign(count, 0);
+        Met.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t at = entries[i].Tag & Mask;; at = (at + 1) & Mask) {
+                if (Slots[at] == 0) {
+                    Slots[at] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+                const std::size_t head = Slots[at] - 1;
+                if (entries[head].Tag == entries[i].Tag &&
+                    nameOf(entries[head].Row) == nameOf(entries[i].Row)) {
+                    Next[i] = Next[head];
+                    Next[head] = static_cast<std::uint32_t>(i + 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Calls onMatch as MatchNames tells, when a name of the table is probe's.
+    template <typename TNameOf, typename TOnMatch>
+    void Probe(TTagged probe, const TNameOf &nameOf, TOnMatch &onMatch) {
+        for (std::size_t at = probe.Tag & Mask; Slots[at] != 0; at = (at + 1) & Mask) {
+            const std::size_t head = Slots[at] - 1;
+            if (Entries[head].Tag != probe.Tag || nameOf(Entries[head].Row) != nameOf(probe.Row))
+                continue;
+            const bool firstMeeting = !Met[head];
+            Met[head] = true;
+            onMatch(probe.Row, firstMeeting, [&](auto &&f) {
+                for (std::size_t k = head + 1; k != 0; k = Next[k - 1])
+                    f(Entries[k - 1].Row);
+            });
+            return; // a name has one slot
+        }
+    }
+
+private:
+    const TTagged *Entries = nullptr;
+    std::size_t Mask = 0;
+    std::vector<std::uint32_t> Slots; // 1 + the index of a name's first entry; 0: free
+    std::vector<std::uint32_t> Next;  // 1 + the index of the next entry of its name; 0: none
+    std::vector<bool> Met;            // a first entry's name has met a large row
+};
+
+// Calls onMatch(largeRow, first, forEachSmallRow) for every row of the large side (the
+// rows not in the small side) whose name equals the name of rows of the small side:
+// first tells whether an earlier large row has met the same name, and
+// forEachSmallRow(f) calls f(smallRow) for each small row of that name. onMatch may be
+// called on two threads at once, never for the same rows.
+//
+// Up to 4096 rows, the small side's table stays in the cache, and the large side's rows
+// probe it one after the other. A larger small side and the large one go into buckets
+// by hash first, few enough that placing the rows stays in the cache, and so that each
+// bucket's table is small enough to stay there too: with millions of names a single
+// table would miss the cache at nearly every step.
+//
+// Measured in the roster benchmark (TListKeepMatch, half of the list removed) against
+// the same match on std::unordered_set (the small side's names in the set, the other
+// side's looked up): 12x faster at 10^6 names and 30x at 10^7, where the set's nodes and
+// buckets miss the cache at every step; a "Clear Selected" of half the list on the set
+// takes 20x to 35x a copy of the roster instead of 3x.
 template <typename TInSmall, typename TNameOf, typename TOnMatch>
 void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNameOf nameOf,
                 TOnMatch onMatch) {
     unsigned bits = 0;
     while (bits < 8 && (smallCount >> bits) > 4096)
         ++bits;
+    TSmallTable table;
+    if (bits == 0) {
+        const TBuckets small(rows, smallCount, 0, inSmall, nameOf);
+        table.Make(small.Entries.get(), small.Ends[0] - small.Starts[0], nameOf);
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (inSmall(row))
+                continue;
+            const auto tagged = static_cast<std::uint32_t>(row);
+            table.Probe({static_cast<std::uint32_t>(NameHash(nameOf(tagged))), tagged}, nameOf,
+                        onMatch);
+        }
+        return;
+    }
     // The two sides are sorted at the same time, the large one on a thread of its own:
     // both only read the list.
     std::optional<TBuckets> large;
@@ -150,39 +239,45 @@ void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNam
     sortLarge.join();
     if (!large)
         throw std::bad_alloc();
+    // The buckets are matched on this thread and one more, each taking the next bucket
+    // left: a bucket's rows are its own, so the two never meet the same row.
     const TBuckets &small = *sortedSmall;
-    std::vector<std::uint32_t> slots; // 1 + an index into the bucket's entries; 0: free
-    for (std::size_t b = 0; b < small.Starts.size(); ++b) {
-        const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
-        if (count == 0)
-            continue;
-        std::size_t capacity = 16;
-        while (capacity < 2 * count)
-            capacity *= 2;
-        const std::size_t mask = capacity - 1;
-        slots.assign(capacity, 0);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::size_t at = small.Entries[first + i].Tag & mask;
-            while (slots[at] != 0)
-                at = (at + 1) & mask;
-            slots[at] = static_cast<std::uint32_t>(i + 1);
+    std::atomic<std::size_t> nextBucket{0};
+    const auto matchBuckets = [&](TSmallTable &table) {
+        for (std::size_t b; (b = nextBucket.fetch_add(1)) < small.Starts.size();) {
+            const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
+            if (count == 0)
+                continue;
+            table.Make(small.Entries.get() + first, count, nameOf);
+            for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j)
+                table.Probe(large->Entries[j], nameOf, onMatch);
         }
-        for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j) {
-            const TTagged probe = large->Entries[j];
-            for (std::size_t at = probe.Tag & mask; slots[at] != 0; at = (at + 1) & mask) {
-                const TTagged &entry = small.Entries[first + slots[at] - 1];
-                if (entry.Tag == probe.Tag && nameOf(entry.Row) == nameOf(probe.Row) &&
-                    !onMatch(entry.Row, probe.Row))
-                    break;
-            }
+    };
+    std::exception_ptr failed;
+    std::thread helper([&] {
+        try {
+            TSmallTable own;
+            matchBuckets(own);
+        } catch (...) {
+            failed = std::current_exception();
         }
+    });
+    try {
+        matchBuckets(table);
+    } catch (...) {
+        nextBucket = small.Starts.size();
+        helper.join();
+        throw;
     }
+    helper.join();
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 // Gives the pages of a buffer past its size back to the system: once a list has shrunk
 // they would stay resident though nothing reads them. The buffer keeps its capacity;
 // a page is given back only when the buffer owns it whole.
-template <typename T> void ReleasePagesPastSize(std::vector<T> &buffer) {
+template <typename TVector> void ReleasePagesPastSize(TVector &buffer) {
     static const std::uintptr_t page = MemoryPages::Size();
     const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
     const auto end = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity());
@@ -206,6 +301,151 @@ void TNameList::Append(std::string_view name, std::uint32_t record) {
     Chars.insert(Chars.end(), name.begin(), name.end());
     Ends.push_back(static_cast<std::uint32_t>(Chars.size()));
     Records.push_back(record);
+}
+
+void TNameList::AppendRecords(const unsigned char *records, std::size_t count,
+                              std::uint64_t first) {
+    // Room for count names of 30 bytes, which the names then fill from its start: each
+    // is copied as a whole name field, a fixed 30 bytes, and the next one written over
+    // what lies past its end.
+    const std::size_t chars = Chars.size();
+    if (chars + count * kMaxNameLength > std::numeric_limits<std::uint32_t>::max()) {
+        for (std::size_t i = 0; i < count; ++i, ++first, records += kRecordSize)
+            if (EncodedNameSize(records) != 0)
+                Append(EncodedNameView(records),
+                       first < kNoRecord ? static_cast<std::uint32_t>(first) : kNoRecord);
+        return;
+    }
+    const std::size_t rows = Ends.size();
+    Chars.resize(chars + count * kMaxNameLength);
+    Ends.resize(rows + count);
+    Records.resize(rows + count);
+    char *to = Chars.data() + chars;
+    std::uint32_t *end = Ends.data() + rows;
+    std::uint32_t *record = Records.data() + rows;
+    std::uint32_t at = static_cast<std::uint32_t>(chars);
+    for (std::size_t i = 0; i < count; ++i, ++first, records += kRecordSize) {
+        const std::size_t size = EncodedNameSize(records);
+        if (size == 0)
+            continue;
+        std::memcpy(to, EncodedName(records), kMaxNameLength);
+        to += size;
+        at += static_cast<std::uint32_t>(size);
+        *end++ = at;
+        *record++ = first < kNoRecord ? static_cast<std::uint32_t>(first) : kNoRecord;
+    }
+    Chars.resize(at);
+    Ends.resize(static_cast<std::size_t>(end - Ends.data()));
+    Records.resize(static_cast<std::size_t>(record - Records.data()));
+}
+
+struct TNameList::TPagesAhead::TState {
+    // One buffer's room, [Begin, End) in whole pages: made ready up to Claimed (taken a
+    // step at a time by the threads), the rows reaching Used.
+    struct TRoom {
+        std::uintptr_t Begin = 0, End = 0, Ahead = 0;
+        std::atomic<std::uintptr_t> Claimed{0};
+        std::atomic<std::uintptr_t> Used{0};
+    };
+    static constexpr std::uintptr_t kStep = std::uintptr_t(1) << 20;
+    std::array<TRoom, 3> Rooms; // the names' bytes, their ends, their records
+    const char *CharsData = nullptr;
+    std::atomic<bool> Stop{false};
+    std::mutex Lock;
+    std::condition_variable Wake;
+    std::array<std::thread, 3> Workers;
+
+    template <typename TVector> static std::uintptr_t Set(TRoom &room, const TVector &buffer) {
+        static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto used = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+        room.Begin = (used + page - 1) / page * page;
+        room.End =
+            reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.capacity()) / page * page;
+        room.End = std::max(room.End, room.Begin);
+        room.Claimed = room.Begin;
+        room.Used = used;
+        // A sixteenth of the room ahead of the rows, up to 16 MiB: enough to stay ahead of
+        // the filling, little enough to give back at the end.
+        room.Ahead = std::min<std::uintptr_t>((room.End - room.Begin) / 16, 16 * kStep);
+        return room.End - room.Begin;
+    }
+
+    void Run() {
+        while (!Stop.load(std::memory_order_acquire)) {
+            bool any = false;
+            for (TRoom &room : Rooms) {
+                const std::uintptr_t want =
+                    std::min(room.End, room.Used.load(std::memory_order_acquire) + room.Ahead);
+                if (room.Claimed.load(std::memory_order_relaxed) >= want)
+                    continue;
+                const std::uintptr_t from = room.Claimed.fetch_add(kStep);
+                if (from >= room.End)
+                    continue;
+                any = true;
+#ifdef MADV_POPULATE_WRITE
+                if (::madvise(reinterpret_cast<void *>(from), std::min(kStep, room.End - from),
+                              MADV_POPULATE_WRITE) != 0)
+                    Stop = true; // the filling makes its pages itself
+#endif
+            }
+            if (!any) {
+                std::unique_lock<std::mutex> hold(Lock);
+                Wake.wait_for(hold, std::chrono::microseconds(200));
+            }
+        }
+    }
+};
+
+TNameList::TPagesAhead::TPagesAhead(TNameList &list) : List(list) {
+#ifdef MADV_POPULATE_WRITE
+    auto state = std::make_unique<TState>();
+    std::uintptr_t room = TState::Set(state->Rooms[0], List.Chars);
+    room += TState::Set(state->Rooms[1], List.Ends);
+    room += TState::Set(state->Rooms[2], List.Records);
+    if (room < 16 * TState::kStep)
+        return; // filled before the threads would be of help
+    state->CharsData = List.Chars.data();
+    std::size_t started = 0;
+    try {
+        for (std::thread &worker : state->Workers) {
+            worker = std::thread([s = state.get()] { s->Run(); });
+            ++started;
+        }
+    } catch (const std::system_error &) {
+        if (started == 0)
+            return; // no thread: the filling makes its pages itself
+    }
+    State = std::move(state);
+#endif
+}
+
+void TNameList::TPagesAhead::Appended() {
+    if (!State)
+        return;
+    // A list that outgrew its room has moved: the room is no longer the list's.
+    if (List.Chars.data() != State->CharsData) {
+        State->Stop = true;
+        return;
+    }
+    const auto end = [](const auto &buffer) {
+        return reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
+    };
+    State->Rooms[0].Used.store(end(List.Chars), std::memory_order_release);
+    State->Rooms[1].Used.store(end(List.Ends), std::memory_order_release);
+    State->Rooms[2].Used.store(end(List.Records), std::memory_order_release);
+}
+
+TNameList::TPagesAhead::~TPagesAhead() {
+    if (!State)
+        return;
+    State->Stop = true;
+    State->Wake.notify_all();
+    for (std::thread &worker : State->Workers)
+        if (worker.joinable())
+            worker.join();
+    ReleasePagesPastSize(List.Chars);
+    ReleasePagesPastSize(List.Ends);
+    ReleasePagesPastSize(List.Records);
 }
 
 void TNameList::Append(TNameList &&other) {
@@ -261,9 +501,9 @@ void TNameList::RemoveMarked(const std::vector<bool> &marks) {
 }
 
 void TNameList::Clear() {
-    std::vector<char>().swap(Chars);
-    std::vector<std::uint32_t>().swap(Ends);
-    std::vector<std::uint32_t>().swap(Records);
+    TBuffer<char>().swap(Chars);
+    TBuffer<std::uint32_t>().swap(Ends);
+    TBuffer<std::uint32_t>().swap(Records);
 }
 
 TListKeep::TListKeep(TNameList &list, const std::vector<bool> &removed)
@@ -319,20 +559,20 @@ void TListKeep::FindRemovedNamesThatStay() {
         removed += Removed(row) ? 1 : 0;
     if (removed == 0 || removed == rows)
         return;
-    AlsoStays.assign(rows, false);
+    AlsoStays.assign(rows, 0);
     // The smaller side goes into the tables, the other probes them.
     const bool removedSmall = removed <= rows - removed;
     MatchNames(
         rows, removedSmall ? removed : rows - removed,
         [&](std::size_t row) { return Removed(row) == removedSmall; },
-        [this](std::uint32_t row) { return List.Name(row); },
-        [&](std::uint32_t smallRow, std::uint32_t largeRow) {
-            if (removedSmall) {
-                AlsoStays[smallRow] = true; // every removed row of this name
-                return true;
+        [this](std::uint32_t row) { return RowName(row); },
+        [&](std::uint32_t largeRow, bool firstMeeting, auto &&forEachSmallRow) {
+            if (!removedSmall) {
+                AlsoStays[largeRow] = true;
+            } else if (firstMeeting) {
+                // every removed row of this name
+                forEachSmallRow([&](std::uint32_t smallRow) { AlsoStays[smallRow] = true; });
             }
-            AlsoStays[largeRow] = true;
-            return false;
         });
 }
 
@@ -342,7 +582,7 @@ bool TListKeep::Keeps(std::int64_t record, std::string_view name, std::int64_t n
                                       : static_cast<std::uint32_t>(newRecord);
     const std::uint32_t row = RowOfRecord(record);
     if (row != TNameList::kNoRecord) {
-        if (List.Name(row) == name) {
+        if (RowName(row) == name) {
             if (!Removed(row)) {
                 List.SetRecord(row, newHint);
                 return true;
@@ -363,7 +603,7 @@ bool TListKeep::StaysListed(std::string_view name, std::uint32_t newRecord) {
                 StayingIndex.push_back(static_cast<std::uint32_t>(row));
         std::vector<std::uint64_t> hashes(List.Size());
         for (const std::uint32_t row : StayingIndex)
-            hashes[row] = NameHash(List.Name(row));
+            hashes[row] = NameHash(RowName(row));
         std::sort(StayingIndex.begin(), StayingIndex.end(), [&](std::uint32_t a, std::uint32_t b) {
             return hashes[a] != hashes[b] ? hashes[a] < hashes[b] : a < b;
         });
@@ -375,7 +615,7 @@ bool TListKeep::StaysListed(std::string_view name, std::uint32_t newRecord) {
     auto it = std::lower_bound(StayingHashes.begin(), StayingHashes.end(), h);
     for (; it != StayingHashes.end() && *it == h; ++it) {
         const std::uint32_t row = StayingIndex[std::size_t(it - StayingHashes.begin())];
-        if (List.Name(row) == name) {
+        if (RowName(row) == name) {
             if (List.Record(row) == TNameList::kNoRecord)
                 List.SetRecord(row, newRecord);
             return true;

@@ -1,10 +1,15 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "PlayerRec.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The names of the player dialog's list, in list order, held compactly: one buffer with
@@ -13,6 +18,19 @@
 // roster record it was last seen in (read from, or appended as); that is only a hint,
 // which a reader of the roster checks against the record's name before it trusts it.
 class TNameList {
+    // Leaves the elements a resize adds unset: the list writes each one it keeps, and
+    // filling it from the roster sets room for a run of names at once.
+    template <typename T> struct TUnsetAllocator : std::allocator<T> {
+        template <typename U> struct rebind { using other = TUnsetAllocator<U>; };
+        TUnsetAllocator() = default;
+        template <typename U> TUnsetAllocator(const TUnsetAllocator<U> &) noexcept {}
+        template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template <typename U, typename... A> void construct(U *p, A &&...args) {
+            ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+        }
+    };
+    template <typename T> using TBuffer = std::vector<T, TUnsetAllocator<T>>;
+
 public:
     static constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
 
@@ -30,6 +48,10 @@ public:
     void Reserve(std::size_t names, std::size_t bytes);
     // Raises std::length_error when the buffer would pass 4 GiB.
     void Append(std::string_view name, std::uint32_t record = kNoRecord);
+    // Appends the name of each of count roster records given as their 36-byte encodings
+    // that has one, with its record number (first, first + 1, ...; kNoRecord from
+    // kNoRecord on) as its hint: the same as an Append for each, in one go.
+    void AppendRecords(const unsigned char *records, std::size_t count, std::uint64_t first);
     // The rows of other after these (taking other's buffers when this list is empty).
     void Append(TNameList &&other);
     // The first row whose name equals name, byte for byte; Size() when none does.
@@ -39,6 +61,27 @@ public:
     void RemoveMarked(const std::vector<bool> &marks);
     void Clear();
 
+    // While one lives, the list is being filled from the roster after a Reserve: three
+    // threads of its own have the system make the pages of the room reserved ready a
+    // little ahead of the rows appended (which changes no byte), so that the filling does
+    // not stop at every fresh page; with millions of names that would take longer than
+    // reading the roster. Appended() is told after each run of rows. At its end the pages
+    // made ready past the rows are given back. For a small room, or without the system's
+    // way to make pages ready or a thread, it does nothing.
+    class TPagesAhead {
+    public:
+        explicit TPagesAhead(TNameList &list);
+        ~TPagesAhead();
+        TPagesAhead(const TPagesAhead &) = delete;
+        TPagesAhead &operator=(const TPagesAhead &) = delete;
+        void Appended();
+
+    private:
+        struct TState;
+        TNameList &List;
+        std::unique_ptr<TState> State;
+    };
+
     // The bytes the list holds for its rows (not what it has reserved).
     std::size_t MemoryBytes() const {
         return Chars.size() + Ends.size() * sizeof(std::uint32_t) +
@@ -46,13 +89,14 @@ public:
     }
 
 private:
-    std::vector<char> Chars;
-    std::vector<std::uint32_t> Ends;
-    std::vector<std::uint32_t> Records;
+    TBuffer<char> Chars;
+    TBuffer<std::uint32_t> Ends;
+    TBuffer<std::uint32_t> Records;
 };
 
 // What "Clear Selected" keeps of the roster, given the list before its removal and the
-// rows it removes: a record is kept when its name equals the name of a row that stays.
+// rows it removes: a record is kept when its name equals the name of a row that stays, as
+// the roster stores it (its first 30 bytes).
 // So the records of a name that is listed twice stay when one of its rows is removed and
 // the other stays. The rows' record hints make the test of a record a look-up of its
 // row; which removed names also stay listed is found once, by hashing the smaller of the
@@ -73,14 +117,17 @@ public:
 
 private:
     bool Removed(std::size_t row) const { return row < RemovedRows.size() && RemovedRows[row]; }
+    // A row's name as the roster stores it: a record holds at most its first 30 bytes.
+    std::string_view RowName(std::size_t row) const { return StoredName(List.Name(row)); }
     void FindRemovedNamesThatStay();
     bool StaysListed(std::string_view name, std::uint32_t newRecord);
     std::uint32_t RowOfRecord(std::int64_t record);
 
     TNameList &List;
     const std::vector<bool> &RemovedRows;
-    // A removed row whose name also stands in a row that stays.
-    std::vector<bool> AlsoStays;
+    // A removed row whose name also stands in a row that stays; a byte a row, so that
+    // the match may mark rows on two threads.
+    std::vector<std::uint8_t> AlsoStays;
     // Whether the rows' hints rise with the rows; then Cursor is the first row whose
     // record has not been seen yet. Otherwise RowOf gives the row whose hint is each
     // record (kNoRecord: none).

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -21,6 +21,25 @@ template <typename TOnRecords> void ForEachRun(TRecordFile &roster, TOnRecords &
     }
 }
 
+// Copies n bytes, at most 32, as two fixed-size moves that may overlap: names are short,
+// and a call of memcpy for each would cost more than the move.
+inline void CopyShort(char *to, const char *from, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // The strings a reader hands its names on in: one per name length, made once, so that
 // handing a name on copies its bytes and never allocates or changes a string's size.
 class TNameStrings {
@@ -31,50 +50,12 @@ public:
     }
     const std::string &Of(const unsigned char *record) {
         std::string &name = Strings[EncodedNameSize(record)];
-        std::memcpy(name.data(), EncodedName(record), name.size());
+        CopyShort(name.data(), EncodedName(record), name.size());
         return name;
     }
 
 private:
     std::array<std::string, kMaxNameLength + 1> Strings;
-};
-
-// Whether a record's name is the stored form of a listed name. The list normally
-// stands in file order with the removed names missing, so the name after the last one
-// found this way is tried first. Any other name is looked for in the whole list: by
-// going through it for the first few such names (a removed player or two costs no
-// more), then in a set of the listed names, so that the test stays linear in the
-// roster and the list whatever their order.
-class TListedNames {
-public:
-    explicit TListedNames(const std::vector<std::string> &listed) : Listed(listed) {}
-
-    bool Contains(std::string_view name) {
-        if (Next < Listed.size() && StoredName(Listed[Next]) == name) {
-            ++Next;
-            return true;
-        }
-        if (Searches < kSearchesThroughTheList) {
-            ++Searches;
-            return std::any_of(Listed.begin(), Listed.end(), [name](const std::string &listed) {
-                return StoredName(listed) == name;
-            });
-        }
-        if (Set.empty()) {
-            Set.reserve(Listed.size());
-            for (const std::string &listed : Listed)
-                Set.insert(StoredName(listed));
-        }
-        return Set.count(name) != 0;
-    }
-
-private:
-    static constexpr int kSearchesThroughTheList = 4;
-
-    const std::vector<std::string> &Listed; // what the set's views point into
-    std::size_t Next = 0;
-    int Searches = 0;
-    std::unordered_set<std::string_view> Set;
 };
 
 // A record without a name is no player: a power cut while the roster grew can leave one
@@ -171,6 +152,7 @@ void LoadPlayerNames(TPlayerFiles &files, const std::function<void(const std::st
 }
 
 void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
+    std::optional<TNameList::TPagesAhead> ahead;
     LoadRecords(
         files,
         // A name takes at most 30 bytes; pages reserved and never written cost nothing.
@@ -179,16 +161,12 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names) {
         [&](std::size_t records) {
             const std::size_t room = records + records / 64 + 256;
             names.Reserve(room, room * kMaxNameLength);
+            ahead.emplace(names);
         },
         [&](const unsigned char *records, std::size_t count, std::int64_t first) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const unsigned char *record = records + i * kRecordSize;
-                const std::int64_t number = first + static_cast<std::int64_t>(i);
-                if (IsPlayer(record))
-                    names.Append(EncodedNameView(record), number < TNameList::kNoRecord
-                                                              ? static_cast<std::uint32_t>(number)
-                                                              : TNameList::kNoRecord);
-            }
+            names.AppendRecords(records, count, static_cast<std::uint64_t>(first));
+            if (ahead)
+                ahead->Appended();
         });
 }
 
@@ -268,18 +246,6 @@ void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &re
     ReplaceRosterWithScratch(roster, scratch);
 }
 
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected) {
-    std::vector<std::string> listed;
-    std::optional<TListedNames> keep;
-    KeepListedPlayers(files, [&]() -> TKeepTest {
-        listed = removeSelected();
-        keep.emplace(listed);
-        return
-            [&](std::int64_t, std::string_view name, std::int64_t) { return keep->Contains(name); };
-    });
-}
-
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
                     const std::function<void()> &onFailedRead) {
@@ -304,6 +270,76 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
                 onRecord(names.Of(records), EncodedHighScore(records));
     }
     roster.Close();
+}
+
+void TPlayerRows::Load(const std::function<void()> &prepare,
+                       const std::function<void()> &onFailedRead) {
+    Players = 0;
+    PlayersBeforeGap.clear();
+    Block = nullptr;
+    BlockCount = 0;
+    Roster.Bind(kRosterFileName);
+    Roster.Open();
+    Roster.Seek(0);
+    prepare();
+    const unsigned char *records;
+    while (!Roster.AtEnd()) {
+        std::size_t count;
+        try {
+            count = Roster.ReadRun(records);
+        } catch (const EInOutError &) {
+            if (onFailedRead)
+                onFailedRead();
+            throw;
+        }
+        std::size_t players = 0;
+        for (std::size_t i = 0; i < count; ++i, records += kRecordSize) {
+            if (IsPlayer(records)) {
+                ++players;
+            } else {
+                PlayersBeforeGap.push_back(Players + players);
+            }
+        }
+        Players += players;
+    }
+}
+
+std::int64_t TPlayerRows::RecordOf(std::size_t row) const {
+    // The gaps before the row's record are those with at most row players before them.
+    const auto gaps = std::upper_bound(PlayersBeforeGap.begin(), PlayersBeforeGap.end(),
+                                       static_cast<std::uint64_t>(row)) -
+                      PlayersBeforeGap.begin();
+    return static_cast<std::int64_t>(row) + static_cast<std::int64_t>(gaps);
+}
+
+bool TPlayerRows::Row(std::size_t row, std::string_view &name, std::int32_t &highScore) {
+    if (row >= Players || !Roster.IsOpen())
+        return false;
+    const std::int64_t record = RecordOf(row);
+    if (Block == nullptr || record < BlockFirst ||
+        record >= BlockFirst + static_cast<std::int64_t>(BlockCount)) {
+        // A code pending from elsewhere stays so; this read's own is dropped.
+        const int pending = IOResult();
+        Block = nullptr;
+        Roster.Seek(record, TIoCheck::Unchecked);
+        const unsigned char *records = nullptr;
+        std::size_t count = 0;
+        if (IOResult() == 0 && !Roster.AtEnd(TIoCheck::Unchecked) && IOResult() == 0)
+            count = Roster.ReadRun(records, TIoCheck::Unchecked);
+        IOResult();
+        if (pending != 0)
+            SetPendingIOCode(pending);
+        if (count == 0)
+            return false;
+        Block = records;
+        BlockFirst = record;
+        BlockCount = count;
+    }
+    const unsigned char *bytes =
+        Block + static_cast<std::size_t>(record - BlockFirst) * kRecordSize;
+    name = EncodedNameView(bytes);
+    highScore = EncodedHighScore(bytes);
+    return true;
 }
 
 void UpdateHighScores(const std::vector<TCardResult> &cards) {

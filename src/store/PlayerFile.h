@@ -50,18 +50,14 @@ std::int64_t AppendPlayer(TPlayerFiles &files,
 // Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);
 
-// Creates the scratch file and opens the roster, then asks removeSelected for the names
-// still listed (the caller deletes its selected names at that moment). Keeps, in order,
-// every record whose name equals the first 30 bytes of a listed name, and every record
-// without a name or with one that shows nothing (no player, so nobody can have removed
-// it).
-void KeepListedPlayers(TPlayerFiles &files,
-                       const std::function<std::vector<std::string>()> &removeSelected);
-// The same with the keep test given by the caller instead of the names listed:
-// removeSelected gives keeps(record, name, newRecord), asked in file order for each
-// player's record (record: its number in the roster; newRecord: the number it gets
-// if kept), which must answer whether the name equals the first 30 bytes of a name still
-// listed (TListKeep gives that from the list and the rows removed from it). The test is
+// "Clear Selected": creates the scratch file and opens the roster, then asks
+// removeSelected for the keep test (the caller deletes its selected names at that
+// moment): keeps(record, name, newRecord), asked in file order for each player's record
+// (record: its number in the roster; newRecord: the number it gets if kept), which
+// answers whether the name is that of a player still listed: TListKeep, made from the
+// list and the rows removed from it. Keeps, in order, every record the test keeps and
+// every record without a name or with one that shows nothing (no player, so nobody can
+// have removed it). The test is
 // used only until KeepListedPlayers returns.
 using TKeepTest =
     std::function<bool(std::int64_t record, std::string_view name, std::int64_t newRecord)>;
@@ -74,6 +70,35 @@ void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &re
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
                     const std::function<void()> &onFailedRead = {});
+
+// Every player's record as a row, read from the roster when it is wanted, so that a
+// roster of millions of players costs its readers no memory of their own: Load goes
+// through the roster once, as ReadPlayerRecs does (prepare() once it is open at record
+// 0, onFailedRead() before the error of a failed read is raised), and learns only how
+// many players it holds and where its few records without a name stand. It keeps the
+// roster open: Row reads a player's record then, a read-ahead's worth at a time. The
+// rows are the players found before any failure; a roster changed behind the rows
+// shows what now stands at their records.
+class TPlayerRows {
+public:
+    void Load(const std::function<void()> &prepare, const std::function<void()> &onFailedRead);
+    std::size_t Size() const { return Players; }
+    // The row's name (valid until the next Row or Load) and high score; false when its
+    // record cannot be read (the failure is not raised).
+    bool Row(std::size_t row, std::string_view &name, std::int32_t &highScore);
+
+private:
+    std::int64_t RecordOf(std::size_t row) const;
+
+    TRecordFile Roster;
+    std::size_t Players = 0;
+    // For each record without a name, in file order: the number of players before it.
+    std::vector<std::uint64_t> PlayersBeforeGap;
+    // The records last read, in place in the roster's read-ahead.
+    const unsigned char *Block = nullptr;
+    std::int64_t BlockFirst = 0;
+    std::size_t BlockCount = 0;
+};
 
 // Raises each record's high score to the total of the first card (in card order) with
 // the same name and a greater total. Order and count of records stay.

@@ -41,7 +41,8 @@ using TRecordBytes = std::array<unsigned char, kRecordSize>;
 
 // A name as the roster stores it: its first 30 bytes.
 inline std::string_view StoredName(std::string_view name) {
-    return name.substr(0, kMaxNameLength);
+    return std::string_view(name.data(),
+                            name.size() < kMaxNameLength ? name.size() : kMaxNameLength);
 }
 
 // The characters no name holds: the control characters, and the invisible ones that

@@ -14,12 +14,7 @@
 #include <QShowEvent>
 #include <QTableView>
 
-#include <cstddef>
-#include <filesystem>
-#include <string>
-#include <system_error>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -99,8 +94,8 @@ void TfrmPlayerScores::FormCreate() {
 // Fills the grid from the roster as it stands. Each filling starts from the grid as
 // designed (2 x 2, empty, no header), so a roster that cannot be opened shows nothing
 // stale, and a failed read leaves the rows read before it and the empty row it was to
-// fill. The cells are collected first and handed to the table in one go, so the cost is
-// linear in the records; that happens before any error is shown.
+// fill. The roster is gone through once and handed to the table in one go, before any
+// error is shown; the cells are read from it only as they are drawn.
 void TfrmPlayerScores::Fill(bool withRows) {
     NameColumnWidth = kDefaultColWidth;
     ErrorBox::Guard([this, withRows] {
@@ -124,22 +119,7 @@ void TfrmPlayerScores::Fill(bool withRows) {
                 prepare();
                 roster.Close();
             } else {
-                // Room for every record: reserved pages that no name fills cost nothing,
-                // and the rows never move while they are read.
-                std::error_code error;
-                const auto size = std::filesystem::file_size(kRosterFileName, error);
-                if (!error) {
-                    const std::size_t records = static_cast<std::size_t>(size) / kRecordSize;
-                    rows.Reserve(records, records * kMaxNameLength);
-                }
-                ReadPlayerRecs(
-                    prepare,
-                    [&](const std::string &name, std::int32_t highScore) {
-                        rows.Append(name, highScore);
-                    },
-                    // The row of a record that could not be read stays empty, below the
-                    // rows read before it.
-                    [&] { rows.AppendUnread(); });
+                rows.Load(prepare);
             }
         } catch (...) {
             commit();

@@ -8,8 +8,9 @@ class QTableView;
 class TScoreTableModel;
 
 // The high-score table: every roster record, name and high score, in file order. Filled
-// each time it is shown, so it lists the roster as it stands, and emptied when hidden,
-// so a large roster costs no memory while the table is not on show. When made, it only
+// each time it is shown, so it lists the roster as it stands, and emptied when hidden.
+// Filled, it holds the roster open and reads the records of the rows it draws, so that
+// a large roster costs no memory a row. When made, it only
 // opens the roster (a roster that cannot be opened is reported at start-up); the
 // table's controls are built when first shown.
 class TfrmPlayerScores : public TFixedDialog {

@@ -3,23 +3,14 @@
 #include "NameText.h"
 
 #include <algorithm>
-#include <limits>
-#include <stdexcept>
 #include <utility>
 
-void TScoreRows::Reserve(std::size_t rows, std::size_t bytes) {
-    Chars.reserve(bytes);
-    Ends.reserve(rows);
-    Scores.reserve(rows);
-}
-
-void TScoreRows::Append(std::string_view name, std::int32_t score) {
-    if (Chars.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("too many players to list");
-    }
-    Chars.insert(Chars.end(), name.begin(), name.end());
-    Ends.push_back(static_cast<std::uint32_t>(Chars.size()));
-    Scores.push_back(score);
+void TScoreRows::Load(const std::function<void()> &prepare) {
+    Rows = std::make_unique<TPlayerRows>();
+    Unread = false;
+    // The row of a record that could not be read stays empty, below the rows read before
+    // it.
+    Rows->Load(prepare, [this] { Unread = true; });
 }
 
 int TScoreTableModel::rowCount(const QModelIndex &parent) const {
@@ -36,13 +27,15 @@ QVariant TScoreTableModel::data(const QModelIndex &index, int role) const {
         return {};
     }
     const auto row = static_cast<std::size_t>(index.row());
-    if (!Body.IsRead(row)) {
+    std::string_view name;
+    std::int32_t score = 0;
+    if (!Body.IsRead(row) || !Body.Row(row, name, score)) {
         return QString();
     }
     if (index.column() == 0) {
-        return NameText::Shown(Body.Name(row));
+        return NameText::Shown(name);
     }
-    return QString::number(Body.Score(row));
+    return QString::number(score);
 }
 
 QVariant TScoreTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

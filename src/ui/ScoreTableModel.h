@@ -1,37 +1,38 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #pragma once
 
+#include "PlayerFile.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string_view>
-#include <vector>
 
-// The rows of the high-score table, held compactly: every name's bytes after each other
-// in one buffer, the end of each name and each high score. The last row may be one added
-// for a record that could not be read, which stays empty.
+// The rows of the high-score table: the roster's players, read from the roster as they
+// are drawn (nothing is held for a row), and after them, when a record could not be
+// read, one row for it, which stays empty.
 class TScoreRows {
 public:
-    std::size_t Size() const { return Ends.size() + (Unread ? 1 : 0); }
+    std::size_t Size() const { return Players() + (Unread ? 1 : 0); }
     // Row row has a record (not the row of a failed read).
-    bool IsRead(std::size_t row) const { return row < Ends.size(); }
-    std::string_view Name(std::size_t row) const {
-        const std::uint32_t begin = row == 0 ? 0 : Ends[row - 1];
-        return std::string_view(Chars.data() + begin, Ends[row] - begin);
+    bool IsRead(std::size_t row) const { return row < Players(); }
+    // Row row's cells; false when its record cannot be read now.
+    bool Row(std::size_t row, std::string_view &name, std::int32_t &score) const {
+        return Rows && Rows->Row(row, name, score);
     }
-    std::int32_t Score(std::size_t row) const { return Scores[row]; }
 
-    void Reserve(std::size_t rows, std::size_t bytes);
-    // Raises std::length_error when the names would pass 4 GiB.
-    void Append(std::string_view name, std::int32_t score);
-    void AppendUnread() { Unread = true; }
+    // Reads the roster through, as TPlayerRows::Load (which see).
+    void Load(const std::function<void()> &prepare);
 
 private:
-    std::vector<char> Chars;
-    std::vector<std::uint32_t> Ends;
-    std::vector<std::int32_t> Scores;
+    std::size_t Players() const { return Rows ? Rows->Size() : 0; }
+
+    // Reading a row moves the roster's read-ahead, which is no change of the rows.
+    std::unique_ptr<TPlayerRows> Rows;
     bool Unread = false;
 };
 

@@ -6,6 +6,7 @@
 // fresh folder and store state per case are RosterCase's.
 
 #include "FaultPlan.h"
+#include "KeepRule.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
 #include "RosterCase.h"
@@ -65,6 +66,18 @@ inline TBytes SevenPlayers() {
     for (int i = 0; i < 7; ++i)
         entries.emplace_back("p" + std::to_string(i), 100 + i);
     return Roster(entries);
+}
+
+// "Clear Selected" of p1, p4 and p5 over SevenPlayers() as the Players dialog makes it,
+// from its list as loaded: p0, p2, p3 and p6 stay. asked() runs when the rebuild asks
+// for the keep test.
+inline void ClearP1P4P5(TPlayerFiles &files, const std::function<void()> &asked = {}) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 7; ++i)
+        names.push_back("p" + std::to_string(i));
+    TNameList list = KeepRule::LoadedList(names);
+    const std::vector<bool> removed{false, true, false, false, true, true, false};
+    KeepRule::ClearSelected(files, list, removed, asked);
 }
 
 inline bool SetImmutable(const std::string &path, bool on) {

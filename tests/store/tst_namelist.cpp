@@ -4,6 +4,7 @@
 // and their record hints stand against the roster, and leaves each staying row's hint on
 // its record in the new roster.
 
+#include "KeepRule.h"
 #include "NameList.h"
 #include "PlayerFile.h"
 #include "StoreTestUtil.h"
@@ -134,6 +135,31 @@ private Q_SLOTS:
         TRows reversed(rows.rbegin(), rows.rend());
         QTest::newRow("long, reversed list, every third removed")
             << roster << reversed << everyThird;
+
+        // One name listed 10,000 times, between 10,000 others: its rows crowd one bucket
+        // past its room, on the removed side, the staying side or both, which the
+        // buckets' exact count then takes care of.
+        std::vector<TEntry> twins;
+        TRows twinRows;
+        TRemoved someTwins, allTwins, theOthers;
+        for (int i = 0; i < 20000; ++i) {
+            twins.emplace_back(i % 2 == 0 ? std::string("Twin") : "Player " + std::to_string(i), i);
+            twinRows.push_back({twins.back().first, std::uint32_t(i)});
+            if (i % 2 == 0 && i < 10000)
+                someTwins.push_back(i);
+            if (i % 2 == 1 && i % 10 == 1)
+                someTwins.push_back(i);
+            if (i % 2 == 0)
+                allTwins.push_back(i);
+            if (i % 2 == 1 || i < 4000)
+                theOthers.push_back(i);
+        }
+        QTest::newRow("long, 10,000 copies of one name, half of them removed")
+            << twins << twinRows << someTwins;
+        QTest::newRow("long, 10,000 copies of one name, all removed")
+            << twins << twinRows << allTwins;
+        QTest::newRow("long, 10,000 copies of one name, most of them staying alone")
+            << twins << twinRows << theOthers;
     }
     void keepTest() {
         QFETCH(std::vector<TEntry>, roster);
@@ -150,13 +176,7 @@ private Q_SLOTS:
 
         TPlayerFiles files;
         files.Roster.Bind(kRosterFileName);
-        std::optional<TListKeep> keep;
-        KeepListedPlayers(files, [&]() -> TKeepTest {
-            keep.emplace(list, marks);
-            return [&](std::int64_t record, std::string_view name, std::int64_t newRecord) {
-                return keep->Keeps(record, name, newRecord);
-            };
-        });
+        KeepRule::ClearSelected(files, list, marks);
         const std::vector<TEntry> after = Entries(ReadBytes(kRosterFileName));
         QCOMPARE(after, Kept(roster, rows, marks));
 

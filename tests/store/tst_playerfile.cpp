@@ -27,7 +27,7 @@ void Append(TPlayerFiles &files, const std::string &name) {
 }
 
 void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
-    KeepListedPlayers(files, [&] { return listed; });
+    KeepRule::KeepListed(files, [&] { return listed; });
 }
 
 std::vector<TEntry> ReadAll() {
@@ -48,6 +48,7 @@ enum class TListOrder {
 } // namespace
 
 Q_DECLARE_METATYPE(TListOrder)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 class TestPlayerFile : public QObject {
     Q_OBJECT
@@ -188,7 +189,7 @@ private Q_SLOTS:
         TPlayerFiles files;
         LoadNames(files);
         bool calledAfterOpen = false;
-        KeepListedPlayers(files, [&] {
+        KeepRule::KeepListed(files, [&] {
             calledAfterOpen = files.Roster.IsOpen() && Exists(kScratchFileName);
             // Listed twice, a name keeps each of its records once; a listed name of 35
             // bytes keeps the record holding its first 30.
@@ -201,9 +202,8 @@ private Q_SLOTS:
     }
 
     // Longer rosters and lists in every order, against the plain rule: a record stays
-    // when its name is the first 30 bytes of some listed name. Lists out of file order
-    // and many removed names take the keep test past its ordered guess and its searches
-    // of the list into its set of names.
+    // when its name is the first 30 bytes of some listed name. The listed names know no
+    // record, so every record is looked up among them by its name, whatever their order.
     void keepLongListsInAnyOrder_data() {
         QTest::addColumn<int>("players");
         QTest::addColumn<TListOrder>("order");
@@ -390,6 +390,108 @@ private Q_SLOTS:
                  }),
                  2);
         QVERIFY(!prepared);
+    }
+
+    // The Players dialog's list and the high-score table's rows pass over the records
+    // without a name wherever they stand, however the reads fall: the list keeps each
+    // name's record number as its hint, and a row reads its own record, in any order.
+    // A roster of 600,000 records has the list's pages made ready ahead by its threads.
+    void listAndRowsPassOverNamelessRecords_data() {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<std::vector<int>>("nameless");
+        QTest::addColumn<int>("bufferRecords");
+        QTest::newRow("none, one read") << 50 << std::vector<int>{} << 1820;
+        QTest::newRow("first, two in the middle, last")
+            << 50 << std::vector<int>{0, 17, 18, 49} << 4;
+        std::vector<int> everyOther;
+        for (int i = 1; i < 40; i += 2)
+            everyOther.push_back(i);
+        QTest::newRow("every other") << 40 << everyOther << 3;
+        QTest::newRow("nothing but nameless records") << 5 << std::vector<int>{0, 1, 2, 3, 4} << 2;
+        QTest::newRow("600,000 records") << 600000 << std::vector<int>{0, 299999, 599999} << 1820;
+    }
+    void listAndRowsPassOverNamelessRecords() {
+        QFETCH(int, records);
+        QFETCH(std::vector<int>, nameless);
+        QFETCH(int, bufferRecords);
+        SetRecordBufferSize(std::size_t(bufferRecords));
+        std::vector<TEntry> players; // with their record numbers as scores
+        TBytes bytes;
+        for (int i = 0; i < records; ++i) {
+            if (std::find(nameless.begin(), nameless.end(), i) != nameless.end()) {
+                TBytes none = RecordBytes(TPlayerRec::FromName("Ghost"));
+                none[0] = 0;
+                bytes += i % 2 == 0 ? TBytes(kRecordSize, '\0') : none;
+                continue;
+            }
+            const std::string typed =
+                "P" + std::to_string(i) + std::string(std::size_t(i % 29), '+');
+            players.emplace_back(typed.substr(0, kMaxNameLength), i); // as stored
+            bytes += Roster({players.back()});
+        }
+        WriteBytes(kRosterFileName, bytes);
+
+        TPlayerFiles files;
+        TNameList list;
+        LoadPlayerNames(files, list);
+        QCOMPARE(list.Size(), players.size());
+        for (std::size_t row = 0; row < players.size(); ++row) {
+            if (std::string(list.Name(row)) != players[row].first ||
+                list.Record(row) != std::uint32_t(players[row].second))
+                QFAIL(("list row " + std::to_string(row) + " is wrong").c_str());
+        }
+
+        TPlayerRows rows;
+        bool prepared = false;
+        rows.Load([&] { prepared = true; }, {});
+        QVERIFY(prepared);
+        QCOMPARE(rows.Size(), players.size());
+        std::string_view name;
+        std::int32_t score = 0;
+        QVERIFY(!rows.Row(players.size(), name, score));
+        // From the last row back, in steps that leave each read's records behind.
+        const std::size_t step = players.size() > 1000 ? 997 : 1;
+        for (std::size_t row = players.size(); row-- > 0;) {
+            if (row % step != 0 && row + 1 != players.size())
+                continue;
+            QVERIFY(rows.Row(row, name, score));
+            QCOMPARE(std::string(name), players[row].first);
+            QCOMPARE(score, players[row].second);
+        }
+        QCOMPARE(PendingIOCode(), 0);
+    }
+
+    // The rows learn how many players there are from one read through: a failed read
+    // there is raised after onFailedRead, with the players read before it as the rows.
+    // A row whose record cannot be read later says so and raises nothing.
+    void playerRowsWhenAReadFails() {
+        SetRecordBufferSize(2);
+        WriteBytes(kRosterFileName, Roster({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}}));
+        TPlayerRows rows;
+        bool failedRead = false;
+        {
+            RecordFaults::TFaultPlan plan(4, EIO); // open, fstat, a read, then the second read
+            QCOMPARE(CodeOf([&] { rows.Load([] {}, [&] { failedRead = true; }); }), 1000 + EIO);
+            QVERIFY(plan.Fired());
+        }
+        QVERIFY(failedRead);
+        QCOMPARE(rows.Size(), std::size_t(2));
+        std::string_view name;
+        std::int32_t score = 0;
+        QVERIFY(rows.Row(1, name, score));
+        QCOMPARE(std::string(name), std::string("b"));
+
+        rows.Load([] {}, {});
+        QCOMPARE(rows.Size(), std::size_t(5));
+        {
+            RecordFaults::TFaultPlan plan(1, EIO);
+            QVERIFY(!rows.Row(4, name, score)); // beyond the read-ahead of rows 0 and 1
+            QVERIFY(plan.Fired());
+        }
+        QCOMPARE(PendingIOCode(), 0);
+        QVERIFY(rows.Row(4, name, score));
+        QCOMPARE(std::string(name), std::string("e"));
+        QCOMPARE(score, 5);
     }
 
     void updateHighScores_data() {

@@ -71,12 +71,7 @@ TOperationCase OperationCase(TOperation operation) {
         return {"ClearPlayers", [](TPlayerFiles &f, TSeen &) { ClearPlayers(f); }, true, false};
     case TOperation::KeepListedPlayers:
         return {"KeepListedPlayers",
-                [](TPlayerFiles &f, TSeen &seen) {
-                    KeepListedPlayers(f, [&] {
-                        seen.Asked = true;
-                        return std::vector<std::string>{"p0", "p2", "p3", "p6"};
-                    });
-                },
+                [](TPlayerFiles &f, TSeen &seen) { ClearP1P4P5(f, [&] { seen.Asked = true; }); },
                 true, true};
     case TOperation::ReadPlayerRecs:
         return {"ReadPlayerRecs",
@@ -257,11 +252,11 @@ private Q_SLOTS:
         {
             RecordFaults::TFaultPlan plan(3, EIO); // the scratch create, roster open, fstat
             QCOMPARE(CodeOf([&] {
-                         KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; });
+                         KeepRule::KeepListed(files, [] { return std::vector<std::string>{"x"}; });
                      }),
                      1000 + EIO);
         }
-        KeepListedPlayers(files, [] { return std::vector<std::string>{"x"}; });
+        KeepRule::KeepListed(files, [] { return std::vector<std::string>{"x"}; });
         QCOMPARE(ReadBytes(kRosterFileName), Roster({{"x", 0}}));
         QVERIFY(!Exists(kScratchFileName));
     }

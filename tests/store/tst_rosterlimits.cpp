@@ -3,6 +3,7 @@
 // behind the scratch file (/dev/full), a file size limit that stops a write short
 // (RLIMIT_FSIZE), and too many open files (RLIMIT_NOFILE).
 
+#include "KeepRule.h"
 #include "PlayerFile.h"
 #include "StoreTestUtil.h"
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
                 TPlayerFiles files;
                 files.Roster.Bind(kRosterFileName);
                 code = CodeOf([&] {
-                    KeepListedPlayers(files, [] { return std::vector<std::string>{"p1"}; });
+                    KeepRule::KeepListed(files, [] { return std::vector<std::string>{"p1"}; });
                 });
             } else {
                 code = CodeOf([] { UpdateHighScores({{"p1", 1000}}); });

@@ -39,7 +39,7 @@ void Run(TOperation operation) {
         ClearPlayers(files);
         return;
     case TOperation::KeepListedPlayers:
-        KeepListedPlayers(files, [] { return std::vector<std::string>{"p0", "p2", "p3", "p6"}; });
+        ClearP1P4P5(files);
         return;
     case TOperation::UpdateHighScores:
         UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});

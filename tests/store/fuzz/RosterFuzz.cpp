@@ -5,6 +5,8 @@
 // step to fail. The rebuilds are checked against a plain model of the file format.
 
 #include "FaultPlan.h"
+#include "KeepRule.h"
+#include "NameList.h"
 #include "PlayerFile.h"
 #include "RecordFile.h"
 #include "RosterCodec.h"
@@ -134,12 +136,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
           "a reader changed the roster");
 
     // A rebuild, checked against the model, with a fault at some step now and then.
-    std::vector<std::string> listed;
+    // "Clear Selected" goes as the Players dialog makes it: over the list the roster
+    // loads into, with some rows removed, some renamed longer (a name typed past 30
+    // bytes) and some record hints gone wrong (the roster changed behind the list).
+    TNameList list;
+    LoadPlayerNames(files, list);
+    Check(list.Size() == players.size(), "LoadPlayerNames: wrong count in the list");
+    TNameList rows;
+    std::vector<bool> removed;
+    std::vector<std::string> listed; // the names of the rows that stay
+    for (std::size_t row = 0; row < list.Size(); ++row) {
+        const std::string &bytes = players[row].Bytes;
+        std::string name(list.Name(row));
+        Check(name == players[row].Name, "LoadPlayerNames: wrong name in the list");
+        // Taken from the score's bytes and the row, so that two records of one name can
+        // differ.
+        const unsigned pick = unsigned(std::uint8_t(bytes[32])) ^ unsigned(row);
+        if (pick & 2)
+            name += "xx";
+        std::uint32_t hint = list.Record(row);
+        if (pick & 4)
+            hint = pick & 8 ? TNameList::kNoRecord : hint ^ std::uint32_t(bytes[33] & 7);
+        rows.Append(name, hint);
+        removed.push_back(pick & 1);
+        if (!removed.back())
+            listed.push_back(name);
+    }
     std::vector<TCardResult> cards;
     for (std::size_t i = 0; i < model.size(); ++i) {
-        if (model[i].Bytes[1] & 1)
-            listed.push_back(model[i].Name +
-                             (model[i].Bytes[2] & 1 ? "xx" : "")); // a longer listing
         if (model[i].Bytes[3] & 1)
             cards.emplace_back(model[i].Name, model[i].Score ^ std::int32_t(model[i].Bytes[4]));
     }
@@ -172,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         RecordFaults::TFaultPlan plan(failAt == 0 ? -1 : failAt, EIO);
         try {
             if (keep)
-                KeepListedPlayers(files, [&] { return listed; });
+                KeepRule::ClearSelected(files, rows, removed);
             else
                 UpdateHighScores(cards);
         } catch (const EInOutError &e) {
