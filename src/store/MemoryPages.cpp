@@ -14,4 +14,22 @@ void Release(std::uintptr_t from, std::size_t bytes) {
     ::madvise(reinterpret_cast<void *>(from), bytes, MADV_DONTNEED);
 }
 
+bool CanMakeReady() {
+#ifdef MADV_POPULATE_WRITE
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool MakeReady(std::uintptr_t from, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    return ::madvise(reinterpret_cast<void *>(from), bytes, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)from;
+    (void)bytes;
+    return false;
+#endif
+}
+
 } // namespace MemoryPages

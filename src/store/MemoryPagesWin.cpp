@@ -17,4 +17,13 @@ void Release(std::uintptr_t from, std::size_t bytes) {
     VirtualAlloc(reinterpret_cast<void *>(from), bytes, MEM_RESET, PAGE_READWRITE);
 }
 
+// The filling makes its pages itself.
+bool CanMakeReady() {
+    return false;
+}
+
+bool MakeReady(std::uintptr_t, std::size_t) {
+    return false;
+}
+
 } // namespace MemoryPages

@@ -311,7 +311,7 @@ void TNameList::AppendRecords(const unsigned char *records, std::size_t count,
     const std::size_t chars = Chars.size();
     if (chars + count * kMaxNameLength > std::numeric_limits<std::uint32_t>::max()) {
         for (std::size_t i = 0; i < count; ++i, ++first, records += kRecordSize)
-            if (EncodedNameSize(records) != 0)
+            if (!IsBlankName(EncodedNameView(records)))
                 Append(EncodedNameView(records),
                        first < kNoRecord ? static_cast<std::uint32_t>(first) : kNoRecord);
         return;
@@ -325,9 +325,10 @@ void TNameList::AppendRecords(const unsigned char *records, std::size_t count,
     std::uint32_t *record = Records.data() + rows;
     std::uint32_t at = static_cast<std::uint32_t>(chars);
     for (std::size_t i = 0; i < count; ++i, ++first, records += kRecordSize) {
-        const std::size_t size = EncodedNameSize(records);
-        if (size == 0)
+        // A record whose name shows nothing is no player.
+        if (IsBlankName(EncodedNameView(records)))
             continue;
+        const std::size_t size = EncodedNameSize(records);
         std::memcpy(to, EncodedName(records), kMaxNameLength);
         to += size;
         at += static_cast<std::uint32_t>(size);
@@ -356,7 +357,7 @@ struct TNameList::TPagesAhead::TState {
     std::array<std::thread, 3> Workers;
 
     template <typename TVector> static std::uintptr_t Set(TRoom &room, const TVector &buffer) {
-        static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        static const std::uintptr_t page = MemoryPages::Size();
         const auto used = reinterpret_cast<std::uintptr_t>(buffer.data() + buffer.size());
         room.Begin = (used + page - 1) / page * page;
         room.End =
@@ -382,11 +383,8 @@ struct TNameList::TPagesAhead::TState {
                 if (from >= room.End)
                     continue;
                 any = true;
-#ifdef MADV_POPULATE_WRITE
-                if (::madvise(reinterpret_cast<void *>(from), std::min(kStep, room.End - from),
-                              MADV_POPULATE_WRITE) != 0)
+                if (!MemoryPages::MakeReady(from, std::min(kStep, room.End - from)))
                     Stop = true; // the filling makes its pages itself
-#endif
             }
             if (!any) {
                 std::unique_lock<std::mutex> hold(Lock);
@@ -397,7 +395,8 @@ struct TNameList::TPagesAhead::TState {
 };
 
 TNameList::TPagesAhead::TPagesAhead(TNameList &list) : List(list) {
-#ifdef MADV_POPULATE_WRITE
+    if (!MemoryPages::CanMakeReady())
+        return;
     auto state = std::make_unique<TState>();
     std::uintptr_t room = TState::Set(state->Rooms[0], List.Chars);
     room += TState::Set(state->Rooms[1], List.Ends);
@@ -416,7 +415,6 @@ TNameList::TPagesAhead::TPagesAhead(TNameList &list) : List(list) {
             return; // no thread: the filling makes its pages itself
     }
     State = std::move(state);
-#endif
 }
 
 void TNameList::TPagesAhead::Appended() {

@@ -8,6 +8,7 @@
 // To remake the committed file after a deliberate change of the roster's format:
 //   QUINTARO_WRITE_HOUSEHOLD=<source>/tests/windows/data/household.inf tst_rosterexchange
 
+#include "KeepRule.h"
 #include "PlayerFile.h"
 #include "RosterCase.h"
 
@@ -39,7 +40,7 @@ void PlayTheHousehold() {
     }
     UpdateHighScores({{"Anna", 212}, {"J\xc3\xb6rg", 187}, {"Zoe", 96}});
     UpdateHighScores({{"Anna", 150}, {"\xe5\xa4\xaa\xe9\x83\x8e", 301}, {"Zoe", 240}});
-    KeepListedPlayers(files, [] {
+    KeepRule::KeepListed(files, [] {
         return std::vector<std::string>{"Anna", "J\xc3\xb6rg", "\xe5\xa4\xaa\xe9\x83\x8e",
                                         "Bartholomew Fitzgerald-Smythe III", "Zoe"};
     });
