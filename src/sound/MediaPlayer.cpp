@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QTimer>
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +14,7 @@
 
 // The cue that is open, the sounds of the files opened so far, and the module's output.
 // The output is made at the first Play so that nothing talks to the audio system before
-// a cue; it holds the device from each Play until the release timer finds the cue played
+// a cue; its own thread plays the cues and lets go of the device once they have played
 // out.
 struct TMediaPlayer::TImpl {
     // By the file's absolute path, so that a change of the current folder cannot give one
@@ -24,17 +23,11 @@ struct TMediaPlayer::TImpl {
     std::shared_ptr<const TWave> Wave;    // of the open cue
     const TAudioModule *Module = nullptr; // set by the first Open that succeeds
     QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
-    QTimer Release;                       // single shot: asks the module to let go
 };
 
-TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {
-    Impl->Release.setSingleShot(true);
-    connect(&Impl->Release, &QTimer::timeout, this, &TMediaPlayer::ReleaseOutput);
-}
+TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {}
 
 TMediaPlayer::~TMediaPlayer() {
-    Close();
-    Impl->Release.stop();
     if (Impl->Out) {
         Impl->Module->Free(Impl->Out);
     }
@@ -48,9 +41,8 @@ void TMediaPlayer::Open() {
         Impl->Wave = known.value();
         return;
     }
-    const QFileInfo info(FileName);
     auto wave = std::make_shared<const TWave>(ReadWave(FileName));
-    // Loading the module talks to no sound server yet; that waits for Play.
+    // Loading the module talks to no sound server; that waits for the output's thread.
     Impl->Module = &LoadAudioModule(FileName);
     Impl->Waves.insert(key, wave);
     Impl->Wave = std::move(wave);
@@ -67,32 +59,14 @@ void TMediaPlayer::Play() {
         }
     }
     const TWave &wave = *Impl->Wave;
-    const int releaseMs =
-        Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits,
-                            wave.Samples.constData(), static_cast<size_t>(wave.Samples.size()));
-    if (releaseMs > 0) {
-        Impl->Release.start(releaseMs);
-    } else {
-        Impl->Release.stop();
-    }
+    Impl->Module->Play(Impl->Out, wave.Channels, wave.Rate, wave.Bits, wave.Samples.constData(),
+                       static_cast<size_t>(wave.Samples.size()));
 }
 
 void TMediaPlayer::Close() {
-    if (Impl->Out) {
-        Impl->Module->Stop(Impl->Out);
-        // Kept open for a cue that follows at once; let go of from the event loop.
-        Impl->Release.start(0);
-    }
     Impl->Wave.reset();
 }
 
 bool TMediaPlayer::HoldsOutput() const {
-    return Impl->Release.isActive();
-}
-
-void TMediaPlayer::ReleaseOutput() {
-    const int againMs = Impl->Out ? Impl->Module->Release(Impl->Out) : 0;
-    if (againMs > 0) {
-        Impl->Release.start(againMs);
-    }
+    return Impl->Out && Impl->Module->Busy(Impl->Out) != 0;
 }
