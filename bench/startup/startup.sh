@@ -210,6 +210,10 @@ done
         }
     }'
 
+# The roll's reaction, with a sound server and without (roll.sh).
+. "$(dirname "$0")/roll.sh"
+roll_rounds
+
 # 2. The game's start-up by roster size, each size alternating with the empty roster.
 [ -n "$sizes" ] || exit 0
 : >"$work/roster/PlayRec.inf"
