@@ -88,11 +88,12 @@ roll_rounds() {
     echo
     echo "Roll reaction: a click on Roll until the five dice are on the screen, ms (medians of" \
         "$rounds rounds; pause ${pause_ms} ms)"
-    printf "%-14s %-8s %12s %12s %14s %14s\n" "sound server" program "first roll" \
+    printf "%-14s %-8s %12s %12s %12s %12s\n" "sound server" program "first roll" \
         "after pause" "first/floor" "pause/floor"
     for s in server none; do
         for p in "${programs[@]}"; do
-            printf "%-14s %-8s %12s %12s %14s %14s\n" "$([ "$s" = server ] && echo yes || echo no)" \
+            printf "%-14s %-8s %12.2f %12.2f %12.2f %12.2f\n" \
+                "$([ "$s" = server ] && echo yes || echo no)" \
                 "$p" "$(median "$work/roll-$s-$p.txt" 1)" "$(median "$work/roll-$s-$p.txt" 2)" \
                 "$(ratio_median "$work/roll-$s-$p.txt" "$work/roll-$s-floor.txt" 1)" \
                 "$(ratio_median "$work/roll-$s-$p.txt" "$work/roll-$s-floor.txt" 2)"
