@@ -71,6 +71,7 @@ struct TToneBlocks {
     int Blocks = 0;
     int Low = 0;  // 440 Hz
     int High = 0; // 880 Hz
+    int Both = 0;
 };
 
 // The RMS of one frequency in a block (Goertzel): a half-scale sine gives about 11600.
@@ -92,8 +93,11 @@ TToneBlocks ToneBlocks(const QByteArray &raw, qint64 from, qint64 to) {
     TToneBlocks tones;
     for (qint64 at = from; at + kToneBlock <= qMin<qint64>(to, raw.size() / 2); at += kToneBlock) {
         ++tones.Blocks;
-        tones.Low += ToneRms(raw, at, kToneBlock, 440) > 4000 ? 1 : 0;
-        tones.High += ToneRms(raw, at, kToneBlock, 880) > 4000 ? 1 : 0;
+        const bool low = ToneRms(raw, at, kToneBlock, 440) > 4000;
+        const bool high = ToneRms(raw, at, kToneBlock, 880) > 4000;
+        tones.Low += low ? 1 : 0;
+        tones.High += high ? 1 : 0;
+        tones.Both += low && high ? 1 : 0;
     }
     return tones;
 }
@@ -212,15 +216,14 @@ void tst_soundaudio::secondCueMixesWithTheFirst() {
           SamplesToMs(second - first));
     QVERIFY2(lengthMs > 1900 && lengthMs < 2300,
              qPrintable(QStringLiteral("the 2000 ms cue sounded for %1 ms").arg(lengthMs)));
-    // Both tones sound together in the 300 ms of the second.
-    const qint64 mixed = Rec().FirstLoud(second);
-    const TToneBlocks tones = ToneBlocks(Sink.Recording(), mixed, mixed + kRate * 3 / 10);
-    QVERIFY2(tones.Low * 10 >= tones.Blocks * 8 && tones.High * 10 >= tones.Blocks * 8,
-             qPrintable(QStringLiteral("of %1 blocks while both cues sound, %2 hold 440 Hz and "
-                                       "%3 hold 880 Hz")
-                            .arg(tones.Blocks)
-                            .arg(tones.Low)
-                            .arg(tones.High)));
+    // The second sounds whole, and all the while together with the first.
+    const TToneBlocks tones = ToneBlocks(Sink.Recording(), second, Sink.Samples());
+    QVERIFY2(tones.High * kToneBlockMs >= 260 && tones.Both >= tones.High - 1,
+             qPrintable(QStringLiteral("the 300 ms cue sounded in %1 blocks of %2 ms, %3 of them "
+                                       "with the first")
+                            .arg(tones.High)
+                            .arg(kToneBlockMs)
+                            .arg(tones.Both)));
 }
 
 // A roll then a score through a sink that holds 2 s of sound, as a slow output does:
