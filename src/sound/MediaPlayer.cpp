@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QTimer>
+#include <QVector>
 
 #include <cstddef>
 #include <memory>
@@ -23,9 +25,18 @@ struct TMediaPlayer::TImpl {
     std::shared_ptr<const TWave> Wave;    // of the open cue
     const TAudioModule *Module = nullptr; // set by the first Open that succeeds
     QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
+    // Played, not yet handed over: the hand-over waits for the event loop, after the
+    // frame that the event which asked for the cue has drawn. The output's thread then
+    // starts the audio library, whose loading of the sound server's libraries would
+    // otherwise compete with that frame.
+    QVector<std::shared_ptr<const TWave>> Pending;
+    QTimer HandOver; // single shot
 };
 
-TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {}
+TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {
+    Impl->HandOver.setSingleShot(true);
+    connect(&Impl->HandOver, &QTimer::timeout, this, &TMediaPlayer::HandOver);
+}
 
 TMediaPlayer::~TMediaPlayer() {
     if (Impl->Out) {
@@ -52,15 +63,24 @@ void TMediaPlayer::Play() {
     if (!Impl->Wave) {
         return;
     }
+    Impl->Pending.append(Impl->Wave);
+    if (!Impl->HandOver.isActive()) {
+        Impl->HandOver.start(0);
+    }
+}
+
+void TMediaPlayer::HandOver() {
+    const QVector<std::shared_ptr<const TWave>> pending = std::exchange(Impl->Pending, {});
     if (!Impl->Out) {
         Impl->Out = Impl->Module->New();
         if (!Impl->Out) {
             return;
         }
     }
-    const TWave &wave = *Impl->Wave;
-    Impl->Module->Play(Impl->Out, wave.Channels, wave.Rate, wave.Bits, wave.Samples.constData(),
-                       static_cast<size_t>(wave.Samples.size()));
+    for (const std::shared_ptr<const TWave> &wave : pending) {
+        Impl->Module->Play(Impl->Out, wave->Channels, wave->Rate, wave->Bits,
+                           wave->Samples.constData(), static_cast<size_t>(wave->Samples.size()));
+    }
 }
 
 void TMediaPlayer::Close() {
@@ -68,5 +88,5 @@ void TMediaPlayer::Close() {
 }
 
 bool TMediaPlayer::HoldsOutput() const {
-    return Impl->Out && Impl->Module->Busy(Impl->Out) != 0;
+    return !Impl->Pending.isEmpty() || (Impl->Out && Impl->Module->Busy(Impl->Out) != 0);
 }

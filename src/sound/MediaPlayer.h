@@ -12,7 +12,8 @@
 // sound to the output and returns at once, never waiting on the audio library or the
 // sound server. A cue is always heard whole: one that still sounds when the next is
 // played is mixed with it, not cut off. Nothing touches the audio system before the
-// first Play.
+// first Play. A cue played is handed to the output from the event loop, once the
+// event that asked for it has been dealt with.
 // A file is read and checked at its first Open only: once it has opened, its sound is
 // kept and played at every later Open of the same file, even when the file has since
 // gone or changed, so a cue heard once never turns into an error later in the game. A
@@ -37,6 +38,8 @@ public:
     bool HoldsOutput() const;
 
 private:
+    void HandOver();
+
     struct TImpl;
     std::unique_ptr<TImpl> Impl;
     QString FileName;

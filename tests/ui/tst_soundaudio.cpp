@@ -168,7 +168,10 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
     TMediaPlayer *player = Controls::Find<TMediaPlayer>(cues, QString());
     QVERIFY(player);
     player->SetFileName(Dir.filePath(QStringLiteral("short.wav")));
-    player->Open();
+    QElapsedTimer open;
+    open.start();
+    player->Open(); // the file read and the sound module loaded, on this thread
+    const double openMs = open.nsecsElapsed() / 1e6;
     player->Close();
     QVERIFY2(!IsServerClient(), "the sound server was contacted before any cue was played");
     Sink.StartRecording();
@@ -178,7 +181,7 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
     QElapsedTimer call;
     call.start();
     cues.PlayCue(Dir.filePath(QStringLiteral("short.wav")));
-    const qint64 callMs = call.elapsed();
+    const double callMs = call.nsecsElapsed() / 1e6;
     // While it sounds; once it has played out the output lets go of the server. The
     // output's own thread connects, after the call has returned.
     QTRY_VERIFY_WITH_TIMEOUT(IsServerClient(), 10000);
@@ -192,8 +195,9 @@ void tst_soundaudio::firstCueIsHeardAtOnce() {
     const double rms = Rec().Rms(onset, onset + kRate / 2);
     QVERIFY2(rms > 8000, qPrintable(QStringLiteral("RMS of the cue is only %1").arg(rms)));
     const int lengthMs = SamplesToMs(Rec().LastLoud() - onset);
-    qInfo("first PlayCue returned after %lld ms; onset %d ms after it, RMS %.0f, sounded %d ms",
-          callMs, onsetMs, rms, lengthMs);
+    qInfo("first Open took %.2f ms, first PlayCue returned after %.2f ms; onset %d ms after it, "
+          "RMS %.0f, sounded %d ms",
+          openMs, callMs, onsetMs, rms, lengthMs);
     QVERIFY2(lengthMs > 500 && lengthMs < 900,
              qPrintable(QStringLiteral("the 600 ms cue sounded for %1 ms").arg(lengthMs)));
 }
