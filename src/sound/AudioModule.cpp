@@ -542,6 +542,10 @@ struct QuintaroAudioOut {
                 Finished = false;
                 Worker = std::thread([this] { Run(); });
             }
+            // A thread held up by a stalled device gathers no more cues than could sound.
+            if (Cues.size() >= kMaxVoices) {
+                Cues.pop_front();
+            }
             Cues.push_back(std::move(cue));
             Busy = true;
         }
