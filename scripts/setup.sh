@@ -65,8 +65,9 @@ fi
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
-        libxcb-damage0-dev dbus at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 lintian
-        fakeroot util-linux clang-format git ninja-build devscripts)
+        libxcb-damage0-dev libxcb-xtest0-dev dbus at-spi2-core python3 python3-pyatspi
+        gir1.2-atspi-2.0 lintian fakeroot util-linux clang-format git ninja-build devscripts
+        clazy)
 fi
 
 missing=()

@@ -242,6 +242,10 @@ if [ -n "${QUINTARO_BENCH_BUSY_DISK:-}" ]; then
     summary -busy " with a busy disk (a writer flushing in a loop)"
 fi
 
+# The roll's reaction, with a sound server and without (roll.sh).
+. "$(dirname "$0")/roll.sh"
+roll_rounds
+
 # 2. The game's start-up by roster size, each size alternating with the empty roster.
 [ -n "$sizes" ] || exit 0
 : >"$work/roster/PlayRec.inf"

@@ -6,20 +6,31 @@
 // loads it at the first cue (see AudioModule.h), so start-up never loads OpenAL or the
 // sound server's client libraries.
 //
-// A cue holds the device only while it sounds: once its samples have been played out,
-// release closes the device, and with it OpenAL's mixer and the sound server's stream,
-// so an idle game keeps no audio thread awake and lets the server's sink go idle.
+// Every call into OpenAL is made on the output's own thread. A sound server that is
+// slow to answer, or a device whose writes block (OpenAL's mixer then holds the lock
+// that starting a source waits for), holds up that thread and nothing else: the game's
+// window only queues a cue. Each cue plays on a source of its own, mixed with any that
+// still sounds. Once the last has been played out, past the device's latency, the device
+// is paused (its mixer stopped, the server's stream corked but kept), so an idle game
+// keeps no audio thread awake, and the next cue starts without a new connection.
 #include "AudioModule.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -30,38 +41,52 @@ namespace {
 
 void IgnoreAlsaError(const char *, int, const char *, int, const char *, ...) {}
 
-// A machine without sound plays nothing and says nothing: the audio libraries would
-// otherwise report the missing device on the terminal at every cue (OpenAL's "AL lib:
-// (EE)" lines, ALSA's "cannot find card"). A log level the user set is kept.
-void QuietAudioLibraries() {
-    static bool quiet = false;
-    if (quiet) {
-        return;
-    }
-    quiet = true;
+// Before OpenAL looks for a device. A machine without sound plays nothing and says
+// nothing: the audio libraries would otherwise report the missing device on the
+// terminal at every cue (OpenAL's "AL lib: (EE)" lines, ALSA's "cannot find card"). Of
+// OpenAL's back ends only the sound servers' client protocol and ALSA can be there on
+// the desktops the game runs on; the others (JACK first of all) would each be loaded
+// and probed at the first cue. What the user set stays.
+void PrepareEnvironment() {
     setenv("ALSOFT_LOGLEVEL", "0", 0);
-    // ALSA is the library OpenAL falls back to; it stays loaded for the handler's sake.
-    if (void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
-        using THandler = void (*)(const char *, int, const char *, int, const char *, ...);
-        using TSetHandler = int (*)(THandler);
-        if (auto set = reinterpret_cast<TSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
-            set(IgnoreAlsaError);
+    setenv("ALSOFT_DRIVERS", "pulse,alsa", 0);
+}
+
+// On the output's thread, before the first device is opened. ALSA is the library
+// OpenAL falls back to; it stays loaded for the handler's sake.
+void QuietAlsa() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (void *alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            using THandler = void (*)(const char *, int, const char *, int, const char *, ...);
+            using TSetHandler = int (*)(THandler);
+            if (auto set =
+                    reinterpret_cast<TSetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+                set(IgnoreAlsaError);
+            }
         }
-    }
+    });
 }
 
 // What sounds after the mixer is done: the samples still on their way through the
 // server, when the device cannot say.
 constexpr double kDefaultLatencySeconds = 0.2;
-// Added to the device's latency before the device is closed, for the server's rounding.
+// Added to the device's latency before the device is paused, for the server's rounding.
 constexpr double kTailMarginSeconds = 0.03;
+// How long a paused device is kept for the next cue. A paused device costs nothing on
+// most back ends, but OpenAL's PulseAudio stream, corked, still asks the server for its
+// timing about once a second, and a sink with a stream attached is not left idle, so the
+// device is closed once a game has gone quiet, and the thread ends.
+constexpr std::chrono::seconds kLinger(5);
+// Cues sounding at once; past this the oldest gives way.
+constexpr size_t kMaxVoices = 16;
+// How long freeing an output waits for its thread to close the device and end. A
+// thread still inside the audio library after that is held there by a stalled device.
+constexpr std::chrono::milliseconds kEndWait(120);
 
-int Milliseconds(double seconds) {
+std::chrono::milliseconds Milliseconds(double seconds) {
     const double ms = std::ceil(seconds * 1000.0);
-    if (ms < 1.0) {
-        return 1;
-    }
-    return ms > 600000.0 ? 600000 : static_cast<int>(ms);
+    return std::chrono::milliseconds(ms < 1.0 ? 1 : ms > 600000.0 ? 600000 : static_cast<long>(ms));
 }
 
 bool HostIsLittleEndian() {
@@ -111,84 +136,132 @@ ALenum Format16(int channels) {
     }
 }
 
-} // namespace
+// One cue as handed over: its format and a copy of its samples.
+struct TCue {
+    int Channels = 0;
+    int Rate = 0;
+    int Bits = 0;
+    std::vector<unsigned char> Samples;
+};
 
-struct QuintaroAudioOut {
-    ALCdevice *Device = nullptr;
-    ALCcontext *Context = nullptr;
+// A source and the buffer of the cue it plays.
+struct TVoice {
     ALuint Source = 0;
     ALuint Buffer = 0;
-    long long Frames = 0; // of the cue in Buffer
+    long long Frames = 0;
     int Rate = 0;
-    // A cue was started and has not been stopped: what the mixer has finished may still
-    // be sounding in the server.
-    bool Pending = false;
-    // Its mixing has been seen finished, and the device's latency waited for.
-    bool TailWaited = false;
-    LPALGETSOURCEDVSOFT GetSourcedv = nullptr;
+    unsigned long long Started = 0; // the order in which the voices were started
+};
 
-    bool Current() const { return Context && alcMakeContextCurrent(Context) == ALC_TRUE; }
-
-    bool Open() {
-        if (Device) {
-            if (Current()) {
-                return true;
-            }
-            Close();
+// The device, its context and the voices: used by the output's thread only.
+class TDevice {
+public:
+    // Plays the cue on a voice of its own; nothing when there is no device or the
+    // device refuses the cue.
+    void Play(const TCue &cue) {
+        if (!Open()) {
+            return;
         }
-        Device = alcOpenDevice(nullptr);
-        if (!Device) {
-            return false; // no sound server and no device: the cue plays nothing
+        TVoice *voice = FreeVoice();
+        if (!voice) {
+            return;
         }
-        Context = alcCreateContext(Device, nullptr);
-        if (!Context || !Current()) {
-            Close();
-            return false;
+        if (!Fill(*voice, cue)) {
+            DropBuffer(*voice);
+            return;
         }
         alGetError();
-        alGenSources(1, &Source);
+        alSourcei(voice->Source, AL_BUFFER, static_cast<ALint>(voice->Buffer));
+        alSourcePlay(voice->Source);
         if (alGetError() != AL_NO_ERROR) {
-            Source = 0;
-            Close();
-            return false;
+            DropBuffer(*voice);
+            return;
         }
-        // A mono cue sounds where the listener is, in the middle.
-        alSourcei(Source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        GetSourcedv = nullptr;
-        if (alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE) {
-            GetSourcedv =
-                reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
-        }
-        return true;
+        voice->Started = ++Starts;
+        Pending = true;
+        TailWaited = false;
     }
 
-    void DropBuffer() {
-        if (Source) {
-            alSourceStop(Source);
-            alSourcei(Source, AL_BUFFER, 0);
+    // What the output's thread is to do next.
+    struct TNext {
+        std::chrono::milliseconds Wait{0}; // look again after this; 0: only at a new cue
+        bool Sounding = false;             // a cue may still be heard
+        bool Open = false;                 // the device is open (paused, when not sounding)
+    };
+
+    // Lets go of the voices that have played out; once the last has been heard, pauses
+    // the device, and closes it when no cue has come for a while.
+    TNext Settle() {
+        using namespace std::chrono;
+        if (!Device) {
+            return {};
         }
-        if (Buffer) {
-            alDeleteBuffers(1, &Buffer);
-            Buffer = 0;
+        if (!Current()) {
+            Close();
+            return {};
         }
-        Frames = 0;
+        if (Paused) {
+            const auto idle = steady_clock::now() - PausedAt;
+            if (idle >= kLinger) {
+                Close();
+                return {};
+            }
+            return {duration_cast<milliseconds>(kLinger - idle) + milliseconds(1), false, true};
+        }
+        double left = -1.0;
+        for (TVoice &voice : Voices) {
+            if (!voice.Buffer) {
+                continue;
+            }
+            ALint state = AL_STOPPED;
+            alGetSourcei(voice.Source, AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) {
+                ALint offset = 0;
+                alGetSourcei(voice.Source, AL_SAMPLE_OFFSET, &offset);
+                left = std::max(left, double(voice.Frames - offset) / voice.Rate);
+            } else {
+                DropBuffer(voice);
+            }
+        }
+        if (left >= 0.0) {
+            return {Milliseconds(left + LatencySeconds() + kTailMarginSeconds), true, true};
+        }
+        if (Pending && !TailWaited) {
+            TailWaited = true;
+            return {Milliseconds(LatencySeconds() + kTailMarginSeconds), true, true};
+        }
         Pending = false;
         TailWaited = false;
+        if (!PauseDevice) {
+            Close();
+            return {};
+        }
+        PauseDevice(Device);
+        Paused = true;
+        PausedAt = steady_clock::now();
+        return {kLinger, false, true};
     }
 
     void Close() {
         if (Context && Current()) {
-            DropBuffer();
-            if (Source) {
-                alDeleteSources(1, &Source);
+            for (TVoice &voice : Voices) {
+                DropBuffer(voice);
+                alDeleteSources(1, &voice.Source);
             }
         }
-        Source = 0;
-        Buffer = 0;
+        Voices.clear();
         Pending = false;
         TailWaited = false;
-        alcMakeContextCurrent(nullptr);
+        Paused = false;
+        PauseDevice = nullptr;
+        ResumeDevice = nullptr;
+        GetSourcedv = nullptr;
+        if (SetThreadContext) {
+            SetThreadContext(nullptr);
+        } else {
+            alcMakeContextCurrent(nullptr);
+        }
+        SetThreadContext = nullptr;
         if (Context) {
             alcDestroyContext(Context);
             Context = nullptr;
@@ -199,12 +272,116 @@ struct QuintaroAudioOut {
         }
     }
 
+private:
+    // The context for this thread's calls. Each output has a thread and a context of its
+    // own, so where OpenAL can it is made current for the thread alone.
+    bool Current() const {
+        if (!Context) {
+            return false;
+        }
+        return (SetThreadContext ? SetThreadContext(Context) : alcMakeContextCurrent(Context)) ==
+               ALC_TRUE;
+    }
+
+    // Whether the device is still there: a sound server that has gone away leaves a
+    // device that plays nothing, to be opened afresh.
+    bool Connected() const {
+        if (alcIsExtensionPresent(Device, "ALC_EXT_disconnect") != ALC_TRUE) {
+            return true;
+        }
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(Device, ALC_CONNECTED, 1, &connected);
+        return connected != ALC_FALSE;
+    }
+
+    bool Open() {
+        if (Device) {
+            if (Current() && Connected()) {
+                if (Paused) {
+                    ResumeDevice(Device);
+                    Paused = false;
+                }
+                return true;
+            }
+            Close();
+        }
+        QuietAlsa();
+        Device = alcOpenDevice(nullptr);
+        if (!Device) {
+            return false; // no sound server and no device: the cue plays nothing
+        }
+        if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context") == ALC_TRUE) {
+            SetThreadContext = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+                alcGetProcAddress(nullptr, "alcSetThreadContext"));
+        }
+        Context = alcCreateContext(Device, nullptr);
+        if (!Context || !Current()) {
+            Close();
+            return false;
+        }
+        if (alcIsExtensionPresent(Device, "ALC_SOFT_pause_device") == ALC_TRUE) {
+            PauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+                alcGetProcAddress(Device, "alcDevicePauseSOFT"));
+            ResumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(
+                alcGetProcAddress(Device, "alcDeviceResumeSOFT"));
+            if (!PauseDevice || !ResumeDevice) {
+                PauseDevice = nullptr;
+                ResumeDevice = nullptr;
+            }
+        }
+        if (alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE) {
+            GetSourcedv =
+                reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
+        }
+        return true;
+    }
+
+    // A voice whose source plays nothing, made if there is none; the oldest gives way
+    // when all sound.
+    TVoice *FreeVoice() {
+        for (TVoice &voice : Voices) {
+            if (!voice.Buffer) {
+                return &voice;
+            }
+        }
+        if (Voices.size() >= kMaxVoices) {
+            auto oldest = std::min_element(
+                Voices.begin(), Voices.end(),
+                [](const TVoice &a, const TVoice &b) { return a.Started < b.Started; });
+            DropBuffer(*oldest);
+            return &*oldest;
+        }
+        TVoice voice;
+        alGetError();
+        alGenSources(1, &voice.Source);
+        if (alGetError() != AL_NO_ERROR) {
+            return nullptr;
+        }
+        // A mono cue sounds where the listener is, in the middle.
+        alSourcei(voice.Source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(voice.Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        Voices.push_back(voice);
+        return &Voices.back();
+    }
+
+    static void DropBuffer(TVoice &voice) {
+        if (voice.Source) {
+            alSourceStop(voice.Source);
+            alSourcei(voice.Source, AL_BUFFER, 0);
+        }
+        if (voice.Buffer) {
+            alDeleteBuffers(1, &voice.Buffer);
+            voice.Buffer = 0;
+        }
+        voice.Frames = 0;
+    }
+
     // The device's latency: how long a sample mixed now takes to be heard.
     double LatencySeconds() const {
-        if (GetSourcedv) {
+        if (GetSourcedv && !Voices.empty()) {
             ALdouble values[2] = {0.0, 0.0};
             alGetError();
-            GetSourcedv(Source, AL_SEC_OFFSET_LATENCY_SOFT, values);
+            GetSourcedv(Voices.front().Source, AL_SEC_OFFSET_LATENCY_SOFT, values);
             if (alGetError() == AL_NO_ERROR && values[1] >= 0.0 && values[1] < 10.0) {
                 return values[1];
             }
@@ -212,27 +389,31 @@ struct QuintaroAudioOut {
         return kDefaultLatencySeconds;
     }
 
-    // Fills Buffer with the samples in a format OpenAL takes; false when it cannot.
-    // With direct channels a stereo buffer goes to the left and right speakers as it is,
-    // where OpenAL would otherwise pan (and so soften) every channel, so a mono cue is
-    // given to both speakers as two equal channels, at the level it was made at.
-    bool Fill(int channels, int rate, int bits, const unsigned char *samples, size_t bytes) {
+    // Fills the voice's buffer with the cue in a format OpenAL takes; false when it
+    // cannot. With direct channels a stereo buffer goes to the left and right speakers
+    // as it is, where OpenAL would otherwise pan (and so soften) every channel, so a mono
+    // cue is given to both speakers as two equal channels, at the level it was made at.
+    bool Fill(TVoice &voice, const TCue &cue) {
+        const int channels = cue.Channels;
+        const int bits = cue.Bits;
+        const unsigned char *samples = cue.Samples.data();
         const size_t frameBytes = size_t(channels) * size_t(bits / 8);
-        const size_t frames = bytes / frameBytes;
+        const size_t frames = cue.Samples.size() / frameBytes;
         alGetError();
-        alGenBuffers(1, &Buffer);
+        alGenBuffers(1, &voice.Buffer);
         if (alGetError() != AL_NO_ERROR) {
-            Buffer = 0;
+            voice.Buffer = 0;
             return false;
         }
         const bool direct = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
-        alSourcei(Source, AL_DIRECT_CHANNELS_SOFT, direct ? AL_TRUE : AL_FALSE);
+        alSourcei(voice.Source, AL_DIRECT_CHANNELS_SOFT, direct ? AL_TRUE : AL_FALSE);
         const int asIs = direct ? 2 : channels;
         if ((channels == 2 || channels == 1) && channels == asIs &&
             (bits == 8 || (bits == 16 && HostIsLittleEndian()))) {
             const ALenum format = bits == 8 ? (channels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8)
                                             : Format16(channels);
-            alBufferData(Buffer, format, samples, static_cast<ALsizei>(frames * frameBytes), rate);
+            alBufferData(voice.Buffer, format, samples, static_cast<ALsizei>(frames * frameBytes),
+                         cue.Rate);
         } else {
             // 16 bits in the host's order, in as many channels as OpenAL takes; others are
             // mixed down to one.
@@ -265,70 +446,130 @@ struct QuintaroAudioOut {
                     }
                 }
             }
-            alBufferData(Buffer, format, out.data(),
-                         static_cast<ALsizei>(out.size() * sizeof(std::int16_t)), rate);
+            alBufferData(voice.Buffer, format, out.data(),
+                         static_cast<ALsizei>(out.size() * sizeof(std::int16_t)), cue.Rate);
         }
         if (alGetError() != AL_NO_ERROR) {
             return false;
         }
-        Frames = static_cast<long long>(frames);
-        Rate = rate;
+        voice.Frames = static_cast<long long>(frames);
+        voice.Rate = cue.Rate;
         return true;
     }
 
-    int Start(int channels, int rate, int bits, const void *samples, size_t bytes) {
-        if (Device && Current()) {
-            DropBuffer();
+    ALCdevice *Device = nullptr;
+    ALCcontext *Context = nullptr;
+    std::vector<TVoice> Voices;
+    unsigned long long Starts = 0;
+    // A cue was started since the device was last paused: what the mixer has finished
+    // may still be sounding in the server.
+    bool Pending = false;
+    // Its mixing has been seen finished, and the device's latency waited for.
+    bool TailWaited = false;
+    bool Paused = false;
+    std::chrono::steady_clock::time_point PausedAt;
+    LPALCDEVICEPAUSESOFT PauseDevice = nullptr; // null: the device is closed between cues
+    LPALCDEVICERESUMESOFT ResumeDevice = nullptr;
+    LPALGETSOURCEDVSOFT GetSourcedv = nullptr;
+    PFNALCSETTHREADCONTEXTPROC SetThreadContext = nullptr;
+};
+
+// Outputs whose thread was left inside the audio library at their end: kept, since that
+// thread may yet come back to them, until the process ends.
+std::mutex LeftBehindLock;
+std::vector<QuintaroAudioOut *> *LeftBehind = nullptr;
+
+} // namespace
+
+struct QuintaroAudioOut {
+    std::mutex Lock;
+    std::condition_variable Wake;  // the thread waits on it for a cue or the end
+    std::condition_variable Ended; // the end waits on it for the thread
+    std::deque<TCue> Cues;         // handed over, not yet started
+    bool Quit = false;
+    bool Finished = false; // the thread has closed the device and is leaving
+    bool Busy = false;     // see quintaro_audio_busy
+    std::thread Worker;    // started at the first play
+    TDevice Out;           // the thread's own
+
+    // The thread: starts the cues handed over, and in between looks again when the
+    // last that sounds will have been heard. With the device paused it sleeps until a
+    // cue comes or the device is to be closed; with the device closed it ends, and the
+    // next cue starts another.
+    void Run() {
+        std::unique_lock<std::mutex> lock(Lock);
+        for (;;) {
+            if (Quit) {
+                lock.unlock();
+                Out.Close();
+                lock.lock();
+                break;
+            }
+            if (!Cues.empty()) {
+                std::deque<TCue> cues;
+                cues.swap(Cues);
+                lock.unlock();
+                for (const TCue &cue : cues) {
+                    Out.Play(cue);
+                }
+                lock.lock();
+                continue;
+            }
+            lock.unlock();
+            const TDevice::TNext next = Out.Settle();
+            lock.lock();
+            const auto handedOver = [this] { return Quit || !Cues.empty(); };
+            if (handedOver()) {
+                continue;
+            }
+            Busy = next.Sounding;
+            if (!next.Open) {
+                break; // nothing held and nothing to do
+            }
+            Wake.wait_for(lock, next.Wait, handedOver);
         }
-        if ((bits != 8 && bits != 16 && bits != 32) || channels <= 0 || channels > 64 ||
-            rate <= 0 || (bytes > 0 && !samples)) {
-            return Release();
-        }
-        const size_t frameBytes = size_t(channels) * size_t(bits / 8);
-        // Mono may be doubled to stereo and 8 bits widened to 16: four times the bytes at most.
-        if (bytes / frameBytes == 0 || bytes / frameBytes * frameBytes > 0x7fffffffu / 4) {
-            return Release();
-        }
-        if (!Open()) {
-            return 0;
-        }
-        if (!Fill(channels, rate, bits, static_cast<const unsigned char *>(samples), bytes)) {
-            Close();
-            return 0;
-        }
-        alGetError();
-        alSourcei(Source, AL_BUFFER, static_cast<ALint>(Buffer));
-        alSourcePlay(Source);
-        if (alGetError() != AL_NO_ERROR) {
-            Close();
-            return 0;
-        }
-        Pending = true;
-        return Milliseconds(double(Frames) / Rate);
+        Finished = true;
+        Ended.notify_all();
     }
 
-    int Release() {
-        if (!Device) {
-            return 0;
+    void Hand(TCue cue) {
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            if (!Worker.joinable() || Finished) {
+                if (Worker.joinable()) {
+                    Worker.join(); // it has ended, or is just returning
+                }
+                Finished = false;
+                Worker = std::thread([this] { Run(); });
+            }
+            // A thread held up by a stalled device gathers no more cues than could sound.
+            if (Cues.size() >= kMaxVoices) {
+                Cues.pop_front();
+            }
+            Cues.push_back(std::move(cue));
+            Busy = true;
         }
-        if (!Current()) {
-            Close();
-            return 0;
+        Wake.notify_one();
+    }
+
+    // Whether the thread has ended within the wait; if not, it is left to itself.
+    bool End() {
+        if (!Worker.joinable()) {
+            return true;
         }
-        ALint state = AL_STOPPED;
-        alGetSourcei(Source, AL_SOURCE_STATE, &state);
-        if (Pending && state == AL_PLAYING) {
-            ALint offset = 0;
-            alGetSourcei(Source, AL_SAMPLE_OFFSET, &offset);
-            const double left = double(Frames - offset) / Rate;
-            return Milliseconds(left + LatencySeconds() + kTailMarginSeconds);
+        std::unique_lock<std::mutex> lock(Lock);
+        Quit = true;
+        Wake.notify_one();
+        if (!Ended.wait_for(lock, kEndWait, [this] { return Finished; })) {
+            lock.unlock();
+            // Inside the audio library, held there by a device that does not take its
+            // samples: joining it could take as long as the device stalls.
+            Worker.detach();
+            return false;
         }
-        if (Pending && !TailWaited) {
-            TailWaited = true;
-            return Milliseconds(LatencySeconds() + kTailMarginSeconds);
-        }
-        Close();
-        return 0;
+        lock.unlock();
+        Worker.join();
+        return true;
     }
 };
 
@@ -340,7 +581,8 @@ QUINTARO_AUDIO_EXPORT int quintaro_audio_version(void) {
 }
 
 QUINTARO_AUDIO_EXPORT QuintaroAudioOut *quintaro_audio_new(void) {
-    QuietAudioLibraries();
+    // While the game has no thread of the module's own yet that could be reading them.
+    PrepareEnvironment();
     try {
         return new QuintaroAudioOut;
     } catch (...) {
@@ -348,34 +590,58 @@ QUINTARO_AUDIO_EXPORT QuintaroAudioOut *quintaro_audio_new(void) {
     }
 }
 
-QUINTARO_AUDIO_EXPORT int quintaro_audio_start(QuintaroAudioOut *out, int channels, int rate,
-                                               int bits, const void *samples, size_t bytes) {
-    if (!out) {
+QUINTARO_AUDIO_EXPORT int quintaro_audio_play(QuintaroAudioOut *out, int channels, int rate,
+                                              int bits, const void *samples, size_t bytes) {
+    if (!out || (bits != 8 && bits != 16 && bits != 32) || channels <= 0 || channels > 64 ||
+        rate <= 0 || (bytes > 0 && !samples)) {
+        return 0;
+    }
+    const size_t frameBytes = size_t(channels) * size_t(bits / 8);
+    // Mono may be doubled to stereo and 8 bits widened to 16: four times the bytes at most.
+    const size_t frames = bytes / frameBytes;
+    if (frames == 0 || frames * frameBytes > 0x7fffffffu / 4) {
         return 0;
     }
     try {
-        return out->Start(channels, rate, bits, samples, bytes);
+        TCue cue;
+        cue.Channels = channels;
+        cue.Rate = rate;
+        cue.Bits = bits;
+        const auto *first = static_cast<const unsigned char *>(samples);
+        cue.Samples.assign(first, first + frames * frameBytes);
+        out->Hand(std::move(cue));
+        return 1;
     } catch (...) {
-        // Playback that cannot be started is not reported: the game goes on.
-        out->Close();
+        // A cue that cannot be handed over (no memory, no thread) is not reported: the
+        // game goes on.
         return 0;
     }
 }
 
-QUINTARO_AUDIO_EXPORT void quintaro_audio_stop(QuintaroAudioOut *out) {
-    if (out && out->Device && out->Current()) {
-        out->DropBuffer();
+QUINTARO_AUDIO_EXPORT int quintaro_audio_busy(QuintaroAudioOut *out) {
+    if (!out) {
+        return 0;
     }
-}
-
-QUINTARO_AUDIO_EXPORT int quintaro_audio_release(QuintaroAudioOut *out) {
-    return out ? out->Release() : 0;
+    std::lock_guard<std::mutex> guard(out->Lock);
+    return out->Busy ? 1 : 0;
 }
 
 QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
-    if (out) {
-        out->Close();
+    if (!out) {
+        return;
+    }
+    if (out->End()) {
         delete out;
+        return;
+    }
+    try {
+        std::lock_guard<std::mutex> guard(LeftBehindLock);
+        if (!LeftBehind) {
+            LeftBehind = new std::vector<QuintaroAudioOut *>;
+        }
+        LeftBehind->push_back(out);
+    } catch (...) {
+        // Not kept: the output is lost, as the process is ending.
     }
 }
 
@@ -384,7 +650,6 @@ QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
 // The functions are what the header's pointer types say, so the game's calls match them.
 static_assert(std::is_same_v<decltype(&quintaro_audio_version), QuintaroAudioVersionFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_new), QuintaroAudioNewFn>);
-static_assert(std::is_same_v<decltype(&quintaro_audio_start), QuintaroAudioStartFn>);
-static_assert(std::is_same_v<decltype(&quintaro_audio_stop), QuintaroAudioStopFn>);
-static_assert(std::is_same_v<decltype(&quintaro_audio_release), QuintaroAudioReleaseFn>);
+static_assert(std::is_same_v<decltype(&quintaro_audio_play), QuintaroAudioPlayFn>);
+static_assert(std::is_same_v<decltype(&quintaro_audio_busy), QuintaroAudioBusyFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_free), QuintaroAudioFreeFn>);

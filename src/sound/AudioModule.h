@@ -17,41 +17,42 @@ extern "C" {
 #endif
 
 /* Raised whenever a function's meaning or signature below changes. */
-#define QUINTARO_AUDIO_VERSION 2
+#define QUINTARO_AUDIO_VERSION 3
 
-/* One output that plays one cue at a time. It holds the audio device only while a cue
- * sounds: between cues nothing of it is open, so neither the game nor the sound server
- * is woken by it. */
+/* One output with a thread of its own, which does everything that talks to the audio
+ * library and the sound server: opening the device, playing, pausing and closing it. The
+ * caller's thread only hands cues over and never waits on either. Cues are mixed: a new
+ * cue never cuts one that still sounds. Between cues the device is paused (or closed
+ * where it cannot be paused), so neither the game nor the sound server is woken by it,
+ * and the thread sleeps until the next cue. */
 typedef struct QuintaroAudioOut QuintaroAudioOut;
 
 /* The module's interface version: QUINTARO_AUDIO_VERSION as the module was built. */
 typedef int (*QuintaroAudioVersionFn)(void);
-/* A new output, or null when none can be made. Nothing talks to the sound server yet. */
+/* A new output, or null when none can be made. Neither its thread nor the sound server
+ * is started yet: that waits for the first play. */
 typedef QuintaroAudioOut *(*QuintaroAudioNewFn)(void);
-/* Stops what plays, then plays interleaved PCM samples from their beginning on the
- * default output and returns at once; the device is opened if it is not open. The
- * samples are copied: the caller's bytes may go as soon as this returns. bits is 8
- * (unsigned), 16 or 32 (signed, little-endian). Without an output device, or with a
- * format it refuses, it plays nothing. Returns the milliseconds after which the caller
- * is to call release (at least 1), or 0 when nothing plays and nothing is held open. */
-typedef int (*QuintaroAudioStartFn)(QuintaroAudioOut *out, int channels, int rate, int bits,
-                                    const void *samples, size_t bytes);
-/* Stops what plays. The device stays open for a cue that follows at once; release
- * closes it. */
-typedef void (*QuintaroAudioStopFn)(QuintaroAudioOut *out);
-/* Closes the device once what was started has been played out, past the device's own
- * latency. Returns 0 when the device is closed (or was not open), otherwise the
- * milliseconds after which to call again. */
-typedef int (*QuintaroAudioReleaseFn)(QuintaroAudioOut *out);
-/* Stops what plays, closes the device and frees the output. */
+/* Hands interleaved PCM samples to the output's thread, which plays them from their
+ * beginning on the default output, and returns at once. The samples are copied: the
+ * caller's bytes may go as soon as this returns. bits is 8 (unsigned), 16 or 32 (signed,
+ * little-endian). Without an output device, or with a format it refuses, nothing is
+ * heard and nothing is said. Returns 1 when the cue was handed over, 0 when its format
+ * is none that can be played. */
+typedef int (*QuintaroAudioPlayFn)(QuintaroAudioOut *out, int channels, int rate, int bits,
+                                   const void *samples, size_t bytes);
+/* 1 from a play until every cue handed over has been played out, past the device's own
+ * latency, and the device has been paused or closed; otherwise 0. */
+typedef int (*QuintaroAudioBusyFn)(QuintaroAudioOut *out);
+/* Ends the output: its thread closes the device and ends. It is waited for a moment
+ * only: a thread that a stalled device holds inside the audio library is left behind,
+ * with what it uses, for the end of the process to take. */
 typedef void (*QuintaroAudioFreeFn)(QuintaroAudioOut *out);
 
 /* The names the module exports them under. */
 #define QUINTARO_AUDIO_VERSION_NAME "quintaro_audio_version"
 #define QUINTARO_AUDIO_NEW_NAME "quintaro_audio_new"
-#define QUINTARO_AUDIO_START_NAME "quintaro_audio_start"
-#define QUINTARO_AUDIO_STOP_NAME "quintaro_audio_stop"
-#define QUINTARO_AUDIO_RELEASE_NAME "quintaro_audio_release"
+#define QUINTARO_AUDIO_PLAY_NAME "quintaro_audio_play"
+#define QUINTARO_AUDIO_BUSY_NAME "quintaro_audio_busy"
 #define QUINTARO_AUDIO_FREE_NAME "quintaro_audio_free"
 
 #ifdef __cplusplus

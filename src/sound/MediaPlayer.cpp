@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTimer>
+#include <QVector>
 
 #include <cstddef>
 #include <memory>
@@ -15,7 +16,7 @@
 
 // The cue that is open, the sounds of the files opened so far, and the module's output.
 // The output is made at the first Play so that nothing talks to the audio system before
-// a cue; it holds the device from each Play until the release timer finds the cue played
+// a cue; its own thread plays the cues and lets go of the device once they have played
 // out.
 struct TMediaPlayer::TImpl {
     // By the file's absolute path, so that a change of the current folder cannot give one
@@ -24,17 +25,20 @@ struct TMediaPlayer::TImpl {
     std::shared_ptr<const TWave> Wave;    // of the open cue
     const TAudioModule *Module = nullptr; // set by the first Open that succeeds
     QuintaroAudioOut *Out = nullptr;      // owned; freed through Module
-    QTimer Release;                       // single shot: asks the module to let go
+    // Played, not yet handed over: the hand-over waits for the event loop, after the
+    // frame that the event which asked for the cue has drawn. The output's thread then
+    // starts the audio library, whose loading of the sound server's libraries would
+    // otherwise compete with that frame.
+    QVector<std::shared_ptr<const TWave>> Pending;
+    QTimer HandOver; // single shot
 };
 
 TMediaPlayer::TMediaPlayer(QObject *parent) : QObject(parent), Impl(std::make_unique<TImpl>()) {
-    Impl->Release.setSingleShot(true);
-    connect(&Impl->Release, &QTimer::timeout, this, &TMediaPlayer::ReleaseOutput);
+    Impl->HandOver.setSingleShot(true);
+    connect(&Impl->HandOver, &QTimer::timeout, this, &TMediaPlayer::HandOver);
 }
 
 TMediaPlayer::~TMediaPlayer() {
-    Close();
-    Impl->Release.stop();
     if (Impl->Out) {
         Impl->Module->Free(Impl->Out);
     }
@@ -49,7 +53,7 @@ void TMediaPlayer::Open() {
         return;
     }
     auto wave = std::make_shared<const TWave>(ReadWave(FileName));
-    // Loading the module talks to no sound server yet; that waits for Play.
+    // Loading the module talks to no sound server; that waits for the output's thread.
     Impl->Module = &LoadAudioModule(FileName);
     Impl->Waves.insert(key, wave);
     Impl->Wave = std::move(wave);
@@ -59,39 +63,30 @@ void TMediaPlayer::Play() {
     if (!Impl->Wave) {
         return;
     }
+    Impl->Pending.append(Impl->Wave);
+    if (!Impl->HandOver.isActive()) {
+        Impl->HandOver.start(0);
+    }
+}
+
+void TMediaPlayer::HandOver() {
+    const QVector<std::shared_ptr<const TWave>> pending = std::exchange(Impl->Pending, {});
     if (!Impl->Out) {
         Impl->Out = Impl->Module->New();
         if (!Impl->Out) {
             return;
         }
     }
-    const TWave &wave = *Impl->Wave;
-    const int releaseMs =
-        Impl->Module->Start(Impl->Out, wave.Channels, wave.Rate, wave.Bits,
-                            wave.Samples.constData(), static_cast<size_t>(wave.Samples.size()));
-    if (releaseMs > 0) {
-        Impl->Release.start(releaseMs);
-    } else {
-        Impl->Release.stop();
+    for (const std::shared_ptr<const TWave> &wave : pending) {
+        Impl->Module->Play(Impl->Out, wave->Channels, wave->Rate, wave->Bits,
+                           wave->Samples.constData(), static_cast<size_t>(wave->Samples.size()));
     }
 }
 
 void TMediaPlayer::Close() {
-    if (Impl->Out) {
-        Impl->Module->Stop(Impl->Out);
-        // Kept open for a cue that follows at once; let go of from the event loop.
-        Impl->Release.start(0);
-    }
     Impl->Wave.reset();
 }
 
 bool TMediaPlayer::HoldsOutput() const {
-    return Impl->Release.isActive();
-}
-
-void TMediaPlayer::ReleaseOutput() {
-    const int againMs = Impl->Out ? Impl->Module->Release(Impl->Out) : 0;
-    if (againMs > 0) {
-        Impl->Release.start(againMs);
-    }
+    return !Impl->Pending.isEmpty() || (Impl->Out && Impl->Module->Busy(Impl->Out) != 0);
 }

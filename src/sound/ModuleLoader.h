@@ -9,9 +9,8 @@
 // is opened, and never unloaded.
 struct TAudioModule {
     QuintaroAudioNewFn New = nullptr;
-    QuintaroAudioStartFn Start = nullptr;
-    QuintaroAudioStopFn Stop = nullptr;
-    QuintaroAudioReleaseFn Release = nullptr;
+    QuintaroAudioPlayFn Play = nullptr;
+    QuintaroAudioBusyFn Busy = nullptr;
     QuintaroAudioFreeFn Free = nullptr;
 };
 

@@ -85,8 +85,10 @@ public:
     }
 
     // Starts recording the sink's monitor afresh, ending an earlier recording, and
-    // returns once the first 200 ms of silence have come in.
-    void StartRecording() {
+    // returns once the first 200 ms of silence have come in. The monitor is read with
+    // the latency asked for: a long one makes the sink keep that much sound in its
+    // buffer, as a slow output does.
+    void StartRecording(int latencyMs = 10) {
         StopRecording();
         Raw.clear();
         Parec = std::make_unique<QProcess>();
@@ -98,7 +100,7 @@ public:
                      {QStringLiteral("-d"), QStringLiteral("quintaro_test.monitor"),
                       QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                       QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--latency-msec=10")});
+                      QStringLiteral("--latency-msec=%1").arg(latencyMs)});
         QVERIFY(parec->waitForStarted(10000));
         // The monitor delivers silence at the sink's pace once recording runs.
         RecordUntil(kRate / 5);

@@ -95,6 +95,8 @@ private Q_SLOTS:
 private:
     // The state pactl lists for the null sink: RUNNING, IDLE or SUSPENDED.
     QString SinkState();
+    // Whether this process is a client of the private server.
+    bool IsServerClient();
 
     QTemporaryDir Dir;
     TPulseSink Sink;
@@ -139,6 +141,18 @@ QString tst_soundidle::SinkState() {
     return QStringLiteral("(no such sink)");
 }
 
+bool tst_soundidle::IsServerClient() {
+    QProcess pactl;
+    pactl.setProcessEnvironment(Sink.ClientEnv());
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
+    if (!pactl.waitForFinished(10000)) {
+        return true; // no answer: not known to be gone
+    }
+    const QByteArray ours = "application.process.id = \"" +
+                            QByteArray::number(QCoreApplication::applicationPid()) + '"';
+    return pactl.readAllStandardOutput().contains(ours);
+}
+
 void tst_soundidle::idleAfterACueAsBeforeIt() {
     TSoundCues cues;
     const TIdle before = MeasureIdle(Sink.ServerPid());
@@ -159,10 +173,14 @@ void tst_soundidle::idleAfterACueAsBeforeIt() {
     QVERIFY2(loudest > 1000,
              qPrintable(QStringLiteral("the cue was silent (RMS %1)").arg(loudest)));
 
-    // With the recording gone, only the game can keep the sink running.
+    // With the recording gone, only the game can keep the sink running. A game that has
+    // gone quiet lets go of the server too: a stream kept open, even paused, has the
+    // server and the client's thread wake to exchange its timing.
     QTRY_VERIFY2_WITH_TIMEOUT(SinkState() != QLatin1String("RUNNING"),
                               "the sink still runs: the game holds its output after the cue",
                               30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !IsServerClient(), "the game is still a client of the sound server after the cue", 60000);
     const TIdle after = MeasureIdle(Sink.ServerPid());
     qInfo("after the cue: game %.1f wake-ups/s in %d threads, server %.1f wake-ups/s",
           PerSecond(after.Game), after.GameThreads, PerSecond(after.Server));
