@@ -14,6 +14,10 @@ set(QUINTARO_TESTS_NOT_ON_WINDOWS
     tst_rosterlimits
     # It sees which files the face loader opens through inotify.
     tst_facebitmaps
+    # It plays through ALSA into a pipe (mkfifo) that is never read.
+    tst_soundstall
+    # They start children on a private X server (tests/common/XSession.h).
+    tst_listselection tst_gridlines
 )
 
 # WINEPATH for the DLL folders that packaging/windows/Program.cmake found: Windows paths

@@ -59,7 +59,10 @@ QFunctionPointer ModuleEntry(HMODULE module, const char *name, QString *why) {
 
 // Loads the module or raises the cue's error, naming the module and the loader's
 // reason: a cue that cannot be heard is never lost without a word. A failure is not
-// remembered, so every cue tries again, as it does for a missing wave file.
+// remembered, so every cue tries again, as it does for a missing wave file. This runs
+// on the caller's thread, since its failure refuses the cue there and then; it maps the
+// module and winmm, and no more: the wave-out device is opened by the output's own
+// thread.
 const TAudioModule &LoadAudioModule(const QString &cueFile) {
     static TAudioModule module;
     static bool loaded = false;
@@ -97,9 +100,8 @@ const TAudioModule &LoadAudioModule(const QString &cueFile) {
     }
     TAudioModule found;
     found.New = reinterpret_cast<QuintaroAudioNewFn>(resolve(QUINTARO_AUDIO_NEW_NAME));
-    found.Start = reinterpret_cast<QuintaroAudioStartFn>(resolve(QUINTARO_AUDIO_START_NAME));
-    found.Stop = reinterpret_cast<QuintaroAudioStopFn>(resolve(QUINTARO_AUDIO_STOP_NAME));
-    found.Release = reinterpret_cast<QuintaroAudioReleaseFn>(resolve(QUINTARO_AUDIO_RELEASE_NAME));
+    found.Play = reinterpret_cast<QuintaroAudioPlayFn>(resolve(QUINTARO_AUDIO_PLAY_NAME));
+    found.Busy = reinterpret_cast<QuintaroAudioBusyFn>(resolve(QUINTARO_AUDIO_BUSY_NAME));
     found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
     module = found;
     loaded = true;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +28,13 @@ struct TDisturbance {
 TDisturbance Disturb;
 int Interrupted = 0;
 int Calls = 0;
+
+// Whether the record layer's real table still holds the descriptor open: fstat on
+// every system, whose descriptors the table hands out.
+bool IsOpen(int fd) {
+    struct stat st {};
+    return SystemCalls::Defaults().Fstat(fd, &st) == 0;
+}
 
 bool BreakOff() {
     ++Calls;
@@ -147,7 +155,7 @@ void TestSystemCalls::loopsOverTheRealCalls() {
     Interrupted = 0;
     QCOMPARE(SystemCalls::Close(fd, err), 0);
     // Let go once, though close reported EINTR.
-    QCOMPARE(fcntl(fd, F_GETFD), -1);
+    QVERIFY(!IsOpen(fd));
 
     // What the disk holds, read past the layer: the gap before the offset, then the
     // first 50 bytes of the pattern in order.
@@ -170,7 +178,7 @@ void TestSystemCalls::failureIsNotRetried() {
     QCOMPARE(Calls, 2);
 
     const int bad = 1000;
-    QCOMPARE(fcntl(bad, F_GETFD), -1);
+    QVERIFY(!IsOpen(bad));
     unsigned char buf[4];
     Calls = 0;
     Interrupted = 0;
