@@ -14,6 +14,13 @@ function(quintaro_add_qtest name)
     cmake_parse_arguments(QT "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${QT_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${QT_LIBS})
+    if(WIN32)
+        # Qt Test finds a program's BLACKLIST in the folder its main's source file names;
+        # under wine that is a path with its drive, and not the checkout's relative one
+        # that the build's own prefix map would give (this map comes last, so it wins).
+        target_compile_options(${name} PRIVATE
+            "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/tests=Z:${PROJECT_SOURCE_DIR}/tests")
+    endif()
     set(timeout)
     if(QT_TIMEOUT)
         set(timeout TIMEOUT ${QT_TIMEOUT})
