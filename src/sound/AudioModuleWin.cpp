@@ -37,8 +37,12 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// What sounds after a buffer is returned as played: the engine's own period, rounded up.
-constexpr std::chrono::milliseconds kTail(50);
+// A buffer is returned as played once the device has taken it, before the samples still
+// on their way to the speakers have been heard; the device's position tells when they
+// have, and is asked this often...
+constexpr std::chrono::milliseconds kTailPoll(10);
+// ... for this long at the most, for a device whose position stands still.
+constexpr std::chrono::milliseconds kTailMost(1000);
 // Added to a cue's length before the thread looks again without the driver's word.
 constexpr std::chrono::milliseconds kLateMargin(30);
 // How long a voice is kept, paused, for the next cue of its format; once every voice has
@@ -137,7 +141,8 @@ struct TVoice {
     bool Prepared = false;
     std::vector<unsigned char> Samples; // what the device plays from until it is done
     TState State = Idle;
-    TClock::time_point Until; // Playing: when it should be done; Tail: when it is heard
+    TClock::time_point Until; // Playing: when it should be done; Tail: when to stop asking
+    DWORD Written = 0;        // frames written since the device was opened
     TClock::time_point IdleSince;
     unsigned long long Started = 0; // the order in which the voices were started
 
@@ -145,6 +150,25 @@ struct TVoice {
     bool Done() const {
         const volatile DWORD &flags = Header.dwFlags;
         return (flags & WHDR_DONE) != 0;
+    }
+
+    // Whether the device's position has passed every frame written to it.
+    bool Heard() const {
+        MMTIME at = {};
+        at.wType = TIME_SAMPLES;
+        if (waveOutGetPosition(Device, &at, sizeof at) != MMSYSERR_NOERROR) {
+            return true;
+        }
+        DWORD played = 0;
+        if (at.wType == TIME_SAMPLES) {
+            played = at.u.sample;
+        } else if (at.wType == TIME_BYTES) {
+            played = at.u.cb / DWORD(Channels * Bits / 8);
+        } else {
+            return false; // none that counts frames: the bound decides
+        }
+        // Both count on past 2^32 frames alike.
+        return LONG(played - Written) >= 0;
     }
 
     bool Fits(const TCue &cue) const {
@@ -182,6 +206,7 @@ public:
         if (!voice) {
             return;
         }
+        const auto length = cue.Length();
         voice->Samples = std::move(cue.Samples);
         voice->Header = {};
         voice->Header.lpData = reinterpret_cast<LPSTR>(voice->Samples.data());
@@ -198,8 +223,9 @@ public:
             Drop(*voice);
             return;
         }
+        voice->Written += DWORD(voice->Samples.size() / size_t(cue.Channels * cue.Bits / 8));
         voice->State = TVoice::Playing;
-        voice->Until = TClock::now() + cue.Length() + kLateMargin;
+        voice->Until = TClock::now() + length + kLateMargin;
         voice->Started = ++Starts;
     }
 
@@ -222,23 +248,26 @@ public:
             if (voice.State == TVoice::Playing && voice.Done()) {
                 voice.Unprepare();
                 voice.State = TVoice::Tail;
-                voice.Until = now + kTail;
+                voice.Until = now + kTailMost;
             } else if (voice.State == TVoice::Playing && now >= voice.Until + kLinger) {
                 // Never returned, long after its end: a driver that lost it. The voice is
                 // opened afresh for the next cue.
                 Drop(voice);
                 continue;
             }
-            if (voice.State == TVoice::Tail && now >= voice.Until) {
+            if (voice.State == TVoice::Tail && (now >= voice.Until || voice.Heard())) {
                 waveOutPause(voice.Device);
                 voice.State = TVoice::Idle;
                 voice.IdleSince = now;
             }
             switch (voice.State) {
             case TVoice::Playing:
-            case TVoice::Tail:
                 next.Sounding = true;
                 soon = std::min(soon, std::max(voice.Until, now));
+                break;
+            case TVoice::Tail:
+                next.Sounding = true;
+                soon = std::min(soon, now + kTailPoll);
                 break;
             case TVoice::Idle:
                 if (now - voice.IdleSince < kLinger) {
@@ -309,6 +338,7 @@ private:
         room->Rate = cue.Rate;
         room->Bits = cue.Bits;
         room->State = TVoice::Idle;
+        room->Written = 0;
         return room;
     }
 
