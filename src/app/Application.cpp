@@ -84,11 +84,13 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == Window && event->type() == QEvent::Paint) {
             Window->removeEventFilter(this);
-            // After this paint and its flush, not inside them.
+            // After this paint and its flush, not inside them. The window's own icon
+            // first: the application's, set after it, then leaves the main window as it
+            // is instead of handing the window system its pictures a second time.
             QTimer::singleShot(0, this, [this] {
-                QGuiApplication::setWindowIcon(AppIcon::Icon());
                 if (Window)
                     Window->setWindowIcon(AppIcon::Icon());
+                QGuiApplication::setWindowIcon(AppIcon::Icon());
                 deleteLater();
             });
         }

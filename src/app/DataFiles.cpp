@@ -34,11 +34,13 @@ QString Path(const QString &name) {
 }
 
 QString ProgramFolder(const char *argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        return QString::fromStdString(self.parent_path().string());
+    // Read through Qt's own file code, which start-up runs anyway: the standard library's
+    // file system code would be paged in for this one call.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!self.isEmpty()) {
+        return QFileInfo(self).path();
     }
+    std::error_code error;
     // Without /proc, the path the program was started by, when it is one (the launcher
     // starts the game by its whole path).
     if (argv0 && std::strchr(argv0, '/')) {

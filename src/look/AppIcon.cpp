@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QList>
 #include <QPainter>
 #include <QString>
@@ -42,10 +43,14 @@ public:
         return Made().actualSize(size, mode, state);
     }
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        if (QPixmap picture = OneSize(size, mode, 1.0); !picture.isNull())
+            return picture;
         return Made().pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
+        if (QPixmap picture = OneSize(size, mode, scale); !picture.isNull())
+            return picture;
         return Made().pixmap(size / scale, scale, mode, state);
     }
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
@@ -54,6 +59,15 @@ public:
     }
 
 private:
+    // A window system's request: every compiled-in size once, each as it is. Decoded for
+    // that call alone, so that the window's icon does not keep all its pictures for the
+    // whole run. Any other request goes to the icon of all the pictures.
+    QPixmap OneSize(const QSize &size, QIcon::Mode mode, qreal scale) const {
+        if (Pictures || mode != QIcon::Normal || scale != 1.0 || !Sizes.contains(size))
+            return QPixmap();
+        return QPixmap::fromImage(QImage(PictureName(size.width())));
+    }
+
     const QIcon &Made() {
         if (!Pictures) {
             QIcon made;

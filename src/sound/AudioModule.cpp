@@ -26,7 +26,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -141,7 +142,10 @@ struct TCue {
     int Channels = 0;
     int Rate = 0;
     int Bits = 0;
-    std::vector<unsigned char> Samples;
+    // Held as a plain array filled by a loop: the module makes no bulk copy of a size only
+    // the running game knows, which no hardened build could check.
+    std::unique_ptr<unsigned char[]> Samples;
+    size_t Bytes = 0;
 };
 
 // A source and the buffer of the cue it plays.
@@ -396,9 +400,9 @@ private:
     bool Fill(TVoice &voice, const TCue &cue) {
         const int channels = cue.Channels;
         const int bits = cue.Bits;
-        const unsigned char *samples = cue.Samples.data();
+        const unsigned char *samples = cue.Samples.get();
         const size_t frameBytes = size_t(channels) * size_t(bits / 8);
-        const size_t frames = cue.Samples.size() / frameBytes;
+        const size_t frames = cue.Bytes / frameBytes;
         alGetError();
         alGenBuffers(1, &voice.Buffer);
         if (alGetError() != AL_NO_ERROR) {
@@ -459,7 +463,9 @@ private:
 
     ALCdevice *Device = nullptr;
     ALCcontext *Context = nullptr;
-    std::vector<TVoice> Voices;
+    // In a list rather than an array that moves its items when it grows, for the same
+    // reason as a cue's samples.
+    std::list<TVoice> Voices;
     unsigned long long Starts = 0;
     // A cue was started since the device was last paused: what the mixer has finished
     // may still be sounding in the server.
@@ -477,7 +483,7 @@ private:
 // Outputs whose thread was left inside the audio library at their end: kept, since that
 // thread may yet come back to them, until the process ends.
 std::mutex LeftBehindLock;
-std::vector<QuintaroAudioOut *> *LeftBehind = nullptr;
+std::list<QuintaroAudioOut *> *LeftBehind = nullptr;
 
 } // namespace
 
@@ -485,7 +491,7 @@ struct QuintaroAudioOut {
     std::mutex Lock;
     std::condition_variable Wake;  // the thread waits on it for a cue or the end
     std::condition_variable Ended; // the end waits on it for the thread
-    std::deque<TCue> Cues;         // handed over, not yet started
+    std::list<TCue> Cues;          // handed over, not yet started
     bool Quit = false;
     bool Finished = false; // the thread has closed the device and is leaving
     bool Busy = false;     // see quintaro_audio_busy
@@ -506,7 +512,7 @@ struct QuintaroAudioOut {
                 break;
             }
             if (!Cues.empty()) {
-                std::deque<TCue> cues;
+                std::list<TCue> cues;
                 cues.swap(Cues);
                 lock.unlock();
                 for (const TCue &cue : cues) {
@@ -608,7 +614,11 @@ QUINTARO_AUDIO_EXPORT int quintaro_audio_play(QuintaroAudioOut *out, int channel
         cue.Rate = rate;
         cue.Bits = bits;
         const auto *first = static_cast<const unsigned char *>(samples);
-        cue.Samples.assign(first, first + frames * frameBytes);
+        cue.Bytes = frames * frameBytes;
+        cue.Samples.reset(new unsigned char[cue.Bytes]);
+        for (size_t i = 0; i < cue.Bytes; ++i) {
+            cue.Samples[i] = first[i];
+        }
         out->Hand(std::move(cue));
         return 1;
     } catch (...) {
@@ -637,7 +647,7 @@ QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
     try {
         std::lock_guard<std::mutex> guard(LeftBehindLock);
         if (!LeftBehind) {
-            LeftBehind = new std::vector<QuintaroAudioOut *>;
+            LeftBehind = new std::list<QuintaroAudioOut *>;
         }
         LeftBehind->push_back(out);
     } catch (...) {

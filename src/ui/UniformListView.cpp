@@ -106,8 +106,10 @@ void TUniformListView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
+// Past QListView's own, which would lay its rows out again on every scroll: this view
+// needs only the viewport moved.
 void TUniformListView::scrollContentsBy(int dx, int dy) {
-    QAbstractItemView::scrollContentsBy(dx, dy);
+    QAbstractItemView::scrollContentsBy(dx, dy); // clazy:exclude=skipped-base-method
 }
 
 int TUniformListView::horizontalOffset() const {

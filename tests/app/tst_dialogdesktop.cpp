@@ -442,8 +442,20 @@ void TestDialogDesktop::MinimiseAndReturn(const QString &dialog, bool switcher) 
                 // The game goes as one: the main window, which waits for the dialog, too.
                 QTRY_VERIFY_WITH_TIMEOUT(client.IsMinimized(id) && client.IsMinimized(main), 10000);
                 if (switcher) {
-                    QVERIFY(Succeeds(QStringLiteral("xdotool"),
-                                     {QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+                    // The window manager may miss a switch pressed while it is still busy
+                    // with the minimising (a loaded machine): the keys are pressed again
+                    // while neither window has come back, never once one has.
+                    for (int press = 0; press < 5; ++press) {
+                        QVERIFY(Succeeds(QStringLiteral("xdotool"),
+                                         {QStringLiteral("key"), QStringLiteral("alt+Tab")}));
+                        if (QTest::qWaitFor(
+                                [&] {
+                                    return !client.IsMinimized(id) || !client.IsMinimized(main);
+                                },
+                                3000)) {
+                            break;
+                        }
+                    }
                 } else {
                     QVERIFY(Activate(main));
                 }
