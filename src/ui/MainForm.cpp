@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "About.h"
+#include "Announce.h"
 #include "AppIcon.h"
 #include "BusyCursor.h"
 #include "ButtonKeys.h"
@@ -13,6 +14,7 @@
 #include "PlayerFile.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RowTable.h"
 #include "ScoreCard.h"
 #include "ScreenFit.h"
 #include "SoundCues.h"
@@ -24,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 
 #include <stdexcept>
@@ -168,6 +171,49 @@ void TfrmNuboMain::btnRollClick() {
         btnRoll->setText(QStringLiteral("Have To Score"));
         btnRoll->setEnabled(false);
     }
+    // The new caption first, as the button now reads, then the dice on show.
+    if (step.Action != TRollAction::None) {
+        const QString dice = SpokenDice();
+        QString text =
+            dice.isEmpty() ? btnRoll->text() : btnRoll->text() + QStringLiteral(". ") + dice;
+        // The disabled button has handed the keyboard on, to the score card: the news
+        // is told last, after the card's own focus, so it names it.
+        if (step.HaveToScore && sgScoreDisplay && sgScoreDisplay->hasFocus()) {
+            text += QStringLiteral(". Score card");
+        }
+        Announce::Say(*this, text);
+    }
+}
+
+QString TfrmNuboMain::SpokenDice() const {
+    QStringList rolled;
+    QStringList saved;
+    for (const TDie *die : Dice) {
+        if (die->IsRolled()) {
+            rolled << Decimal(die->GetValue());
+        } else if (die->GetState() == dsSaved) {
+            saved << Decimal(die->GetValue());
+        }
+    }
+    QStringList parts;
+    if (!rolled.isEmpty()) {
+        parts << QStringLiteral("Rolled: ") + rolled.join(QStringLiteral(", "));
+    }
+    if (!saved.isEmpty()) {
+        parts << QStringLiteral("saved: ") + saved.join(QStringLiteral(", "));
+    }
+    QString text = parts.join(QStringLiteral("; "));
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text;
+}
+
+void TfrmNuboMain::SayWhoseTurn() {
+    const TScoreCard &card = State.Card(State.CurPlayer);
+    Announce::Say(*this, QStringLiteral("%1's turn, total %2")
+                             .arg(NameText::Shown(card.GetPlayerName()))
+                             .arg(card.GetTotal()));
 }
 
 void TfrmNuboMain::sgScoreDisplaySelectCell(int /*col*/, int row) {
@@ -200,8 +246,15 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         ErrorBox::Show(QString::fromLocal8Bit(error.what()));
     }
 
+    const int scored = State.SelRow;
     // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
     ScoreDisplay().SetCurrentCell(2, 0);
+    // The grid tells the row's new text only as a cell a reader ignores.
+    const TScoreCard &card = State.Card(State.CurPlayer);
+    Announce::Say(*this, QStringLiteral("%1: %2, total %3")
+                             .arg(QString::fromLatin1(RowTable::Row(scored).Label))
+                             .arg(card.GetLine(scored).GetScore())
+                             .arg(card.GetTotal()));
 
     if (GameEnds(State)) {
         State.GameOver = true;
@@ -220,9 +273,17 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         box.setTextFormat(Qt::PlainText);
         // Black on the button face, whatever the desktop's colours.
         box.setPalette(Colours::Palette());
-        // Read out when the box comes up.
+        // Read out when the box comes up, with every player's total on its button,
+        // which a reader reads as it takes the focus.
         box.setAccessibleName(box.windowTitle());
         box.setAccessibleDescription(box.text());
+        QStringList totals;
+        for (const TCardResult &result : results) {
+            totals << QStringLiteral("%1 %2").arg(NameText::Shown(result.first)).arg(result.second);
+        }
+        box.button(QMessageBox::Ok)
+            ->setAccessibleDescription(QStringLiteral("Totals: ") +
+                                       totals.join(QStringLiteral(", ")));
         box.exec();
         return;
     }
@@ -246,6 +307,7 @@ void TfrmNuboMain::Timer1Timer() {
     Timer1->stop();
     // A turn starts on the Roll button: a keyboard player rolls at once.
     btnRoll->setFocus(Qt::OtherFocusReason);
+    SayWhoseTurn();
 }
 
 // ---- New game, browser, menu ----------------------------------------------------
@@ -278,6 +340,7 @@ void TfrmNuboMain::SetUpGame() {
     edtScoreRoll->setText(Decimal(State.Card(0).GetTotal()));
     // The first turn starts on the Roll button, as every later one does.
     btnRoll->setFocus(Qt::OtherFocusReason);
+    SayWhoseTurn();
 }
 
 void TfrmNuboMain::NewGame1Click() {

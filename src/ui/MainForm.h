@@ -82,6 +82,10 @@ private:
     void ShowBrowsedPlayer();
     void ShowRollCaption();
     void StartRollCycle();
+    // What a screen reader is told that no focus change tells it (Announce.h): the
+    // dice on show, column by column, and whose turn it is.
+    QString SpokenDice() const;
+    void SayWhoseTurn();
 
     // Controls.
     QWidget *ClientArea;

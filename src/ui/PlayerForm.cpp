@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
+#include "Announce.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -59,6 +61,29 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
     }
     return false;
 }
+
+// An empty line edit that takes the focus by Tab selects all of its nothing and tells a
+// reader of that selection and of its cursor before it tells of the focus; a reader
+// takes that news for the focus moving there unspoken, and then hears the focus as no
+// change. With nothing to select, the edit is told the focus came by other means, so
+// that only the focus is told.
+class TEmptyEditFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::FocusIn) {
+            return false;
+        }
+        const auto *focus = static_cast<QFocusEvent *>(event);
+        const auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit || !edit->text().isEmpty() || focus->reason() == Qt::OtherFocusReason) {
+            return false;
+        }
+        QFocusEvent other(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(watched, &other);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -132,6 +157,17 @@ void TfrmPlayerEntry::MakeControls() {
     btnDone->setAccessibleDescription(
         QStringLiteral("Starts a game with the selected players; with none, no game."));
 
+    edtNameEntry->installEventFilter(new TEmptyEditFocus(edtNameEntry));
+    const auto sayName = [this] {
+        // Once for a key that both moves and selects.
+        if (!NameToSay) {
+            NameToSay = true;
+            QMetaObject::invokeMethod(this, &TfrmPlayerEntry::SayCurrentName, Qt::QueuedConnection);
+        }
+    };
+    connect(Selection, &QItemSelectionModel::currentChanged, this, sayName);
+    connect(Selection, &QItemSelectionModel::selectionChanged, this, sayName);
+
     QWidget::setTabOrder(btnDone, lstCurrentPlayers);
     QWidget::setTabOrder(lstCurrentPlayers, edtNameEntry);
     QWidget::setTabOrder(edtNameEntry, btnClearAll);
@@ -178,17 +214,42 @@ void TfrmPlayerEntry::FormActivate() {
     ErrorBox::Guard([this] { OpenPlayerFile(Files); });
 }
 
+void TfrmPlayerEntry::SayToReader(const QString &text) {
+    Announce::Say(*this, text);
+}
+
+void TfrmPlayerEntry::SayCurrentName() {
+    NameToSay = false;
+    if (!lstCurrentPlayers || !lstCurrentPlayers->hasFocus()) {
+        SpokenName.clear();
+        return;
+    }
+    const QModelIndex current = Selection->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const QString text = Names->data(current, Qt::DisplayRole).toString() +
+                         (Selection->isSelected(current) ? QStringLiteral(", selected")
+                                                         : QStringLiteral(", not selected"));
+    if (text != SpokenName) {
+        SpokenName = text;
+        SayToReader(text);
+    }
+}
+
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     const TBusyCursor busy;
     int listed = -1;
     int row = -1;
+    bool empty = false;
     const std::int64_t record =
-        AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
+        AppendPlayer(Files, [this, &listed, &row, &empty]() -> std::optional<std::string> {
             // Listed as it is stored, so two names that share their first 30 bytes
             // are one player. An empty name is no player and is never stored.
             std::string name = NameText::Stored(edtNameEntry->text());
             if (name.empty()) {
+                empty = true;
                 return std::nullopt;
             }
             listed = Names->RowOf(name);
@@ -210,6 +271,16 @@ void TfrmPlayerEntry::btnAddToListClick() {
         const QModelIndex at = Names->index(listed);
         Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         lstCurrentPlayers->scrollTo(at);
+    }
+    // What the list shows now, told to a reader, whose focus stays on the button.
+    if (row >= 0) {
+        SayToReader(QStringLiteral("%1 added to the list")
+                        .arg(Names->data(Names->index(row), Qt::DisplayRole).toString()));
+    } else if (listed >= 0) {
+        SayToReader(QStringLiteral("%1 is listed already and is now the current name")
+                        .arg(Names->data(Names->index(listed), Qt::DisplayRole).toString()));
+    } else if (empty) {
+        SayToReader(QStringLiteral("Nothing added: the name box is empty"));
     }
 }
 
