@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,14 +83,16 @@ QToolButton *MakeArrow(const QString &name, Qt::ArrowType arrow, QWidget *parent
 // Moving from one open menu to the next (Right, Left), the X server hands the main
 // window the focus back for a moment after the next menu has come up and focused its
 // item; the window's focused control then tells a reader it has the focus, and the
-// reader speaks that control instead of the menu item. When the window gets the focus
-// while a menu is open, the menu's item is told again, after the control.
+// reader speaks that control instead of the menu item. When a control of the window
+// gets the focus while a menu is open, the menu's item is told again, after it.
 class TMenuFocusTeller : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::WindowActivate && QAccessible::isActive() &&
-            qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        // The next menu may come up only after the control has the focus back.
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive() &&
+            static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason &&
+            watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == parent()) {
             QMetaObject::invokeMethod(this, &TMenuFocusTeller::TellItem, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
@@ -142,7 +145,7 @@ void TfrmNuboMain::BuildMenu() {
 
     // F10 opens the menu bar from the keyboard, as on most desktops; the captions with
     // an access key open with Alt and that key.
-    installEventFilter(new TMenuFocusTeller(this));
+    qApp->installEventFilter(new TMenuFocusTeller(this));
     auto *menuKey = new QAction(this);
     menuKey->setShortcut(Qt::Key_F10);
     addAction(menuKey);

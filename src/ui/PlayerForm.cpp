@@ -25,9 +25,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 std::vector<std::string> SelectedPlayers;
 
@@ -83,6 +85,22 @@ public:
         QCoreApplication::sendEvent(watched, &other);
         return true;
     }
+};
+
+// Runs a call each time the watched control takes the keyboard focus.
+class TOnFocusIn : public QObject {
+public:
+    TOnFocusIn(QObject *parent, std::function<void()> call)
+        : QObject(parent), Call(std::move(call)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            Call();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Call;
 };
 
 } // namespace
@@ -167,6 +185,13 @@ void TfrmPlayerEntry::MakeControls() {
     };
     connect(Selection, &QItemSelectionModel::currentChanged, this, sayName);
     connect(Selection, &QItemSelectionModel::selectionChanged, this, sayName);
+    // Coming into the list, the list's own name goes with its current name: the
+    // reader speaks only the latter of the two.
+    lstCurrentPlayers->installEventFilter(new TOnFocusIn(lstCurrentPlayers, [this, sayName] {
+        SpokenName.clear();
+        EnteringList = true;
+        sayName();
+    }));
 
     QWidget::setTabOrder(btnDone, lstCurrentPlayers);
     QWidget::setTabOrder(lstCurrentPlayers, edtNameEntry);
@@ -233,8 +258,10 @@ void TfrmPlayerEntry::SayCurrentName() {
                                                          : QStringLiteral(", not selected"));
     if (text != SpokenName) {
         SpokenName = text;
-        SayToReader(text);
+        SayToReader(EnteringList ? lstCurrentPlayers->accessibleName() + QStringLiteral(", ") + text
+                                 : text);
     }
+    EnteringList = false;
 }
 
 void TfrmPlayerEntry::btnAddToListClick() {

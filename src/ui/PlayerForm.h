@@ -77,6 +77,7 @@ private:
     // What SayCurrentName said last, so that nothing is said twice in a row.
     QString SpokenName;
     bool NameToSay = false;
+    bool EnteringList = false;
 };
 
 // The unit's shut-down step: empties SelectedPlayers.
