@@ -3,10 +3,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -113,6 +115,24 @@ QRect TNoteInterface::rect() const {
     return QRect(Line->mapToGlobal(QPoint(0, 0)), Line->size());
 }
 
+// Says its text once when its control takes the focus, then goes.
+class TSayOnFocus : public QObject {
+    Q_OBJECT
+public:
+    TSayOnFocus(QWidget *control, QString text) : QObject(control), Text(std::move(text)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            Announce::Say(*static_cast<QWidget *>(watched), Text);
+            deleteLater();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QString Text;
+};
+
 QAccessibleInterface *SpokenFactory(const QString &key, QObject *object) {
     if (key == QLatin1String("TSpokenLine")) {
         return new TLineInterface(static_cast<TSpokenLine *>(object));
@@ -149,6 +169,18 @@ void Say(QWidget &from, const QString &text) {
             QAccessible::updateAccessibility(&told);
         },
         Qt::QueuedConnection);
+}
+
+void SayOnNextFocus(QWidget &control, const QString &text) {
+    if (!QAccessible::isActive() || text.isEmpty()) {
+        return;
+    }
+    // One at a time: a second showing before the focus came replaces the first's news.
+    for (TSayOnFocus *old : control.findChildren<TSayOnFocus *>(Qt::FindDirectChildrenOnly)) {
+        control.removeEventFilter(old);
+        delete old;
+    }
+    control.installEventFilter(new TSayOnFocus(&control, text));
 }
 
 } // namespace Announce

@@ -23,4 +23,9 @@ namespace Announce {
 // assistive technology is listening.
 void Say(QWidget &from, const QString &text);
 
+// Says text as Say does, once, right after control next takes the keyboard focus: news
+// that belongs with a control a window gives the focus as it comes up, and that would
+// otherwise be told before the reader hears the focus arrive.
+void SayOnNextFocus(QWidget &control, const QString &text);
+
 } // namespace Announce

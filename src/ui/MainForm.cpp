@@ -211,9 +211,17 @@ QString TfrmNuboMain::SpokenDice() const {
 
 void TfrmNuboMain::SayWhoseTurn() {
     const TScoreCard &card = State.Card(State.CurPlayer);
-    Announce::Say(*this, QStringLiteral("%1's turn, total %2")
+    const QString text = QStringLiteral("%1's turn, total %2")
                              .arg(NameText::Shown(card.GetPlayerName()))
-                             .arg(card.GetTotal()));
+                             .arg(card.GetTotal());
+    // After New Game the window gets the keyboard back only once the Players dialog is
+    // gone, and the Roll button's focus comes with it: told before, the news would be
+    // lost under the focus.
+    if (btnRoll->hasFocus()) {
+        Announce::Say(*this, text);
+    } else {
+        Announce::SayOnNextFocus(*btnRoll, text);
+    }
 }
 
 void TfrmNuboMain::sgScoreDisplaySelectCell(int /*col*/, int row) {
@@ -251,10 +259,10 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
     ScoreDisplay().SetCurrentCell(2, 0);
     // The grid tells the row's new text only as a cell a reader ignores.
     const TScoreCard &card = State.Card(State.CurPlayer);
-    Announce::Say(*this, QStringLiteral("%1: %2, total %3")
-                             .arg(QString::fromLatin1(RowTable::Row(scored).Label))
-                             .arg(card.GetLine(scored).GetScore())
-                             .arg(card.GetTotal()));
+    const QString spokenScore = QStringLiteral("%1: %2, total %3")
+                                    .arg(QString::fromLatin1(RowTable::Row(scored).Label))
+                                    .arg(card.GetLine(scored).GetScore())
+                                    .arg(card.GetTotal());
 
     if (GameEnds(State)) {
         State.GameOver = true;
@@ -273,20 +281,21 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         box.setTextFormat(Qt::PlainText);
         // Black on the button face, whatever the desktop's colours.
         box.setPalette(Colours::Palette());
-        // Read out when the box comes up, with every player's total on its button,
-        // which a reader reads as it takes the focus.
+        // Read out when the box comes up, its text as the alert's, and the last score
+        // with every player's total on its button, which a reader reads as it takes
+        // the focus: news told before the box would be lost under the box's own.
         box.setAccessibleName(box.windowTitle());
-        box.setAccessibleDescription(box.text());
         QStringList totals;
         for (const TCardResult &result : results) {
             totals << QStringLiteral("%1 %2").arg(NameText::Shown(result.first)).arg(result.second);
         }
         box.button(QMessageBox::Ok)
-            ->setAccessibleDescription(QStringLiteral("Totals: ") +
+            ->setAccessibleDescription(spokenScore + QStringLiteral(". Totals: ") +
                                        totals.join(QStringLiteral(", ")));
         box.exec();
         return;
     }
+    Announce::Say(*this, spokenScore);
     if (!Timer1->isActive()) {
         Timer1->start();
     }
