@@ -382,6 +382,7 @@ void TestOrca::heardThroughOrca() {
     QRegularExpressionMatch last;
     const bool ok = Hear(at, heard, &last);
     Next = at;
+    qInfo("heard:\n%s", qPrintable(SaidSince(before)));
     QVERIFY2(ok, qPrintable(QStringLiteral("orca said:\n") + SaidSince(before)));
     // Nothing said twice in a row.
     for (qsizetype i = qMax<qsizetype>(1, before); i < at; ++i) {
