@@ -59,15 +59,17 @@ if [ "$mode" = windows ]; then
 fi
 # What the test suite needs on top: a virtual X server and tools to drive it, a sound
 # server to record cues from, the accessibility bus and a listener on it that hears the
-# game as a screen reader does, clang's libFuzzer, Google Benchmark, the tools that judge
-# the Debian package (lintian, and hardening-check in devscripts), clang-format for the
-# layout check, and Ninja for the CI build.
+# game as a screen reader does, the screen reader orca and speech-dispatcher, which it
+# speaks through on a desktop (the test gives it a speech server that writes down what it
+# would say), clang's libFuzzer, Google Benchmark, the tools that judge the Debian package
+# (lintian, and hardening-check in devscripts), clang-format for the layout check, clazy
+# for the Qt checks, and Ninja for the CI build.
 if [ "$mode" = test ]; then
     packages+=(libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick pulseaudio
         pulseaudio-utils clang libclang-rt-14-dev e2fsprogs appstream openbox qt6-gtk-platformtheme
         libxcb-damage0-dev libxcb-xtest0-dev dbus at-spi2-core python3 python3-pyatspi
-        gir1.2-atspi-2.0 lintian fakeroot util-linux clang-format git ninja-build devscripts
-        clazy)
+        gir1.2-atspi-2.0 orca speech-dispatcher lintian fakeroot util-linux clang-format git
+        ninja-build devscripts clazy)
 fi
 
 missing=()

@@ -206,7 +206,7 @@ void Append(benchmark::State &state, bool sync) {
     TPair pair;
     pair.Baseline = ReadWholeRoster;
     pair.Operation = [&] {
-        AppendPlayer(files, [] { return std::optional<std::string>("A newcomer"); });
+        AppendPlayer(files, "A newcomer");
     };
     pair.Teardown = [&] {
         if (::truncate(kRosterFileName, size) != 0)

@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "Die.h"
+#include "Announce.h"
 
 #include "FocusMarks.h"
 #include "Random.h"
@@ -336,8 +337,12 @@ void TDie::Toggle() {
     } else if (State == dsSaved) {
         move(x() - kSavedShift, y());
         State = dsRolled;
+    } else {
+        return;
     }
     ShowStateToReaders();
+    // The focus stays on the die, so a reader is told its new column.
+    Announce::Say(*this, accessibleName());
 }
 
 namespace FaceBitmaps {

@@ -175,15 +175,9 @@ void OpenPlayerFile(TPlayerFiles &files) {
     files.Roster.Seek(0);
 }
 
-std::int64_t AppendPlayer(TPlayerFiles &files,
-                          const std::function<std::optional<std::string>()> &decide) {
+std::int64_t AppendPlayer(TPlayerFiles &files, const std::string &name) {
     TRecordFile &roster = files.Roster;
     roster.Open();
-    const std::optional<std::string> name = decide();
-    if (!name) {
-        roster.Close();
-        return -1;
-    }
     // The records are read past unlooked at: the position ends at record n, before any
     // short tail.
     ForEachRun(roster, [](const unsigned char *, std::size_t) {});
@@ -196,7 +190,7 @@ std::int64_t AppendPlayer(TPlayerFiles &files,
         roster.Flush();
     }
     const std::int64_t record = roster.Position() / static_cast<std::int64_t>(kRecordSize);
-    roster.Write(TPlayerRec::FromName(*name));
+    roster.Write(TPlayerRec::FromName(name));
     // On disk before the dialog lists the new player: once the append has returned, a
     // power cut loses no player the game has shown.
     roster.Flush();

@@ -39,13 +39,11 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names);
 // Opens the roster and leaves it open at record 0.
 void OpenPlayerFile(TPlayerFiles &files);
 
-// Opens the roster, then asks decide: nullopt means "do not add" (the roster is closed
-// again); a name means "add it": its first 30 bytes are appended as a new record with
-// high score 0, in place of any short tail (which is cut away and the cut flushed to
-// disk first), and flushed to disk before the roster is closed. Gives the number of the
-// record written, or -1 when decide declined.
-std::int64_t AppendPlayer(TPlayerFiles &files,
-                          const std::function<std::optional<std::string>()> &decide);
+// "Add Name To List": appends a new record with the first 30 bytes of name and high
+// score 0, in place of any short tail (which is cut away and the cut flushed to disk
+// first), and flushes it to disk before the roster is closed. Gives the number of the
+// record written. The caller decides beforehand whether the name is to be added.
+std::int64_t AppendPlayer(TPlayerFiles &files, const std::string &name);
 
 // Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);

@@ -2,6 +2,7 @@
 #include "MainForm.h"
 
 #include "About.h"
+#include "Announce.h"
 #include "AppIcon.h"
 #include "BusyCursor.h"
 #include "ButtonKeys.h"
@@ -13,6 +14,7 @@
 #include "PlayerFile.h"
 #include "PlayerForm.h"
 #include "PlayerScores.h"
+#include "RowTable.h"
 #include "ScoreCard.h"
 #include "ScreenFit.h"
 #include "SoundCues.h"
@@ -26,6 +28,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 
@@ -249,6 +252,57 @@ void TfrmNuboMain::btnRollClick() {
         btnRoll->setText(QStringLiteral("Have To Score"));
         btnRoll->setEnabled(false);
     }
+    // The new caption first, as the button now reads, then the dice on show.
+    if (step.Action != TRollAction::None) {
+        const QString dice = SpokenDice();
+        QString text =
+            dice.isEmpty() ? btnRoll->text() : btnRoll->text() + QStringLiteral(". ") + dice;
+        // The disabled button has handed the keyboard on, to the score card: the news
+        // is told last, after the card's own focus, so it names it.
+        if (step.HaveToScore && sgScoreDisplay && sgScoreDisplay->hasFocus()) {
+            text += QStringLiteral(". Score card");
+        }
+        Announce::Say(*this, text);
+    }
+}
+
+QString TfrmNuboMain::SpokenDice() const {
+    QStringList rolled;
+    QStringList saved;
+    for (const TDie *die : Dice) {
+        if (die->IsRolled()) {
+            rolled << Decimal(die->GetValue());
+        } else if (die->GetState() == dsSaved) {
+            saved << Decimal(die->GetValue());
+        }
+    }
+    QStringList parts;
+    if (!rolled.isEmpty()) {
+        parts << QStringLiteral("Rolled: ") + rolled.join(QStringLiteral(", "));
+    }
+    if (!saved.isEmpty()) {
+        parts << QStringLiteral("saved: ") + saved.join(QStringLiteral(", "));
+    }
+    QString text = parts.join(QStringLiteral("; "));
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text;
+}
+
+void TfrmNuboMain::SayWhoseTurn() {
+    const TScoreCard &card = State.Card(State.CurPlayer);
+    const QString text = QStringLiteral("%1's turn, total %2")
+                             .arg(NameText::Shown(card.GetPlayerName()))
+                             .arg(card.GetTotal());
+    // After New Game the window gets the keyboard back only once the Players dialog is
+    // gone, and the Roll button's focus comes with it: told before, the news would be
+    // lost under the focus.
+    if (btnRoll->hasFocus()) {
+        Announce::Say(*this, text);
+    } else {
+        Announce::SayOnNextFocus(*btnRoll, text);
+    }
 }
 
 void TfrmNuboMain::sgScoreDisplaySelectCell(int /*col*/, int row) {
@@ -272,9 +326,20 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         ErrorBox::Show(QString::fromLocal8Bit(error.what()));
     }
 
+<<<<<<< HEAD
     // Through SelectCell this puts the selected row to 0, so a second Enter scores
     // nothing.
+=======
+    const int scored = State.SelRow;
+    // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
+>>>>>>> orca
     ScoreDisplay().SetCurrentCell(2, 0);
+    // The grid tells the row's new text only as a cell a reader ignores.
+    const TScoreCard &card = State.Card(State.CurPlayer);
+    const QString spokenScore = QStringLiteral("%1: %2, total %3")
+                                    .arg(QString::fromLatin1(RowTable::Row(scored).Label))
+                                    .arg(card.GetLine(scored).GetScore())
+                                    .arg(card.GetTotal());
 
     if (score.GameOver) {
         {
@@ -287,12 +352,21 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         box.setTextFormat(Qt::PlainText);
         // Black on the button face, whatever the desktop's colours.
         box.setPalette(Colours::Palette());
-        // Read out when the box comes up.
+        // Read out when the box comes up, its text as the alert's, and the last score
+        // with every player's total on its button, which a reader reads as it takes
+        // the focus: news told before the box would be lost under the box's own.
         box.setAccessibleName(box.windowTitle());
-        box.setAccessibleDescription(box.text());
+        QStringList totals;
+        for (const TCardResult &result : results) {
+            totals << QStringLiteral("%1 %2").arg(NameText::Shown(result.first)).arg(result.second);
+        }
+        box.button(QMessageBox::Ok)
+            ->setAccessibleDescription(spokenScore + QStringLiteral(". Totals: ") +
+                                       totals.join(QStringLiteral(", ")));
         box.exec();
         return;
     }
+    Announce::Say(*this, spokenScore);
     if (!Timer1->isActive()) {
         Timer1->start();
     }
@@ -312,6 +386,7 @@ void TfrmNuboMain::Timer1Timer() {
     Timer1->stop();
     // A turn starts on the Roll button: a keyboard player rolls at once.
     btnRoll->setFocus(Qt::OtherFocusReason);
+    SayWhoseTurn();
 }
 
 void TfrmNuboMain::DieKey(int index) {
@@ -386,6 +461,7 @@ void TfrmNuboMain::SetUpGame() {
     edtScoreRoll->setText(Decimal(CurGame.Card(0).GetTotal()));
     // The first turn starts on the Roll button, as every later one does.
     btnRoll->setFocus(Qt::OtherFocusReason);
+    SayWhoseTurn();
 }
 
 void TfrmNuboMain::NewGame1Click() {

@@ -97,6 +97,10 @@ private:
     void ShowRollCaption();
     void StartRollCycle();
     DiceValues Faces() const;
+    // What a screen reader is told that no focus change tells it (Announce.h): the
+    // dice on show, column by column, and whose turn it is.
+    QString SpokenDice() const;
+    void SayWhoseTurn();
 
     // Controls.
     QWidget *ClientArea;

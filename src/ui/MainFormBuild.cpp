@@ -11,8 +11,10 @@
 #include "SoundCues.h"
 #include "StringGrid.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -79,6 +81,38 @@ QToolButton *MakeArrow(const QString &name, Qt::ArrowType arrow, QWidget *parent
     return button;
 }
 
+// Moving from one open menu to the next (Right, Left), the X server hands the main
+// window the focus back for a moment after the next menu has come up and focused its
+// item; the window's focused control then tells a reader it has the focus, and the
+// reader speaks that control instead of the menu item. When a control of the window
+// gets the focus while a menu is open, the menu's item is told again, after it.
+class TMenuFocusTeller : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // The next menu may come up only after the control has the focus back.
+        if (event->type() == QEvent::FocusIn && QAccessible::isActive() &&
+            static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason &&
+            watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == parent()) {
+            QMetaObject::invokeMethod(this, &TMenuFocusTeller::TellItem, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void TellItem() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAccessibleInterface *list = menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+        const int index = menu && menu->activeAction()
+                              ? static_cast<int>(menu->actions().indexOf(menu->activeAction()))
+                              : -1;
+        if (QAccessibleInterface *item = list && index >= 0 ? list->child(index) : nullptr) {
+            QAccessibleEvent focus(item, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+};
+
 QAction *AddItem(QMenu *menu, const QString &name, const QString &caption) {
     QAction *item = menu->addAction(caption);
     item->setObjectName(name);
@@ -112,6 +146,7 @@ void TfrmNuboMain::BuildMenu() {
 
     // F10 opens the menu bar from the keyboard, as on most desktops; the captions with
     // an access key open with Alt and that key.
+    qApp->installEventFilter(new TMenuFocusTeller(this));
     auto *menuKey = new QAction(this);
     menuKey->setShortcut(Qt::Key_F10);
     addAction(menuKey);

@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerForm.h"
+#include "Announce.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -23,9 +25,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 std::vector<std::string> SelectedPlayers;
 
@@ -61,6 +65,45 @@ bool OpenedOver(const QWidget *window, const QWidget *dialog) {
     }
     return false;
 }
+
+// An empty line edit that takes the focus by Tab selects all of its nothing and tells a
+// reader of that selection and of its cursor before it tells of the focus; a reader
+// takes that news for the focus moving there unspoken, and then hears the focus as no
+// change. With nothing to select, the edit is told the focus came by other means, so
+// that only the focus is told.
+class TEmptyEditFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::FocusIn) {
+            return false;
+        }
+        const auto *focus = static_cast<QFocusEvent *>(event);
+        const auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (!edit || !edit->text().isEmpty() || focus->reason() == Qt::OtherFocusReason) {
+            return false;
+        }
+        QFocusEvent other(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(watched, &other);
+        return true;
+    }
+};
+
+// Runs a call each time the watched control takes the keyboard focus.
+class TOnFocusIn : public QObject {
+public:
+    TOnFocusIn(QObject *parent, std::function<void()> call)
+        : QObject(parent), Call(std::move(call)) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            Call();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Call;
+};
 
 } // namespace
 
@@ -143,6 +186,24 @@ void TfrmPlayerEntry::MakeControls() {
     btnDone->setAccessibleDescription(
         QStringLiteral("Starts a game with the selected players; with none, no game."));
 
+    edtNameEntry->installEventFilter(new TEmptyEditFocus(edtNameEntry));
+    const auto sayName = [this] {
+        // Once for a key that both moves and selects.
+        if (!NameToSay) {
+            NameToSay = true;
+            QMetaObject::invokeMethod(this, &TfrmPlayerEntry::SayCurrentName, Qt::QueuedConnection);
+        }
+    };
+    connect(Selection, &QItemSelectionModel::currentChanged, this, sayName);
+    connect(Selection, &QItemSelectionModel::selectionChanged, this, sayName);
+    // Coming into the list, the list's own name goes with its current name: the
+    // reader speaks only the latter of the two.
+    lstCurrentPlayers->installEventFilter(new TOnFocusIn(lstCurrentPlayers, [this, sayName] {
+        SpokenName.clear();
+        EnteringList = true;
+        sayName();
+    }));
+
     QWidget::setTabOrder(btnDone, lstCurrentPlayers);
     QWidget::setTabOrder(lstCurrentPlayers, edtNameEntry);
     QWidget::setTabOrder(edtNameEntry, btnClearAll);
@@ -189,44 +250,71 @@ void TfrmPlayerEntry::FormActivate() {
     ErrorBox::Guard([this] { OpenPlayerFile(Files); });
 }
 
+void TfrmPlayerEntry::SayToReader(const QString &text) {
+    Announce::Say(*this, text);
+}
+
+void TfrmPlayerEntry::SayCurrentName() {
+    NameToSay = false;
+    if (!lstCurrentPlayers || !lstCurrentPlayers->hasFocus()) {
+        SpokenName.clear();
+        return;
+    }
+    const QModelIndex current = Selection->currentIndex();
+    if (!current.isValid()) {
+        return;
+    }
+    const QString text = Names->data(current, Qt::DisplayRole).toString() +
+                         (Selection->isSelected(current) ? QStringLiteral(", selected")
+                                                         : QStringLiteral(", not selected"));
+    if (text != SpokenName) {
+        SpokenName = text;
+        SayToReader(EnteringList ? lstCurrentPlayers->accessibleName() + QStringLiteral(", ") + text
+                                 : text);
+    }
+    EnteringList = false;
+}
+
 void TfrmPlayerEntry::btnAddToListClick() {
     BuildControls();
     const TBusyCursor busy;
     lblNameStatus->clear();
-    int listed = -1;
-    int row = -1;
-    const std::int64_t record =
-        AppendPlayer(Files, [this, &listed, &row]() -> std::optional<std::string> {
-            // Listed as it is stored, so two names that share their first 30 bytes
-            // are one player. An empty name is no player and is never stored.
-            const QString typed = edtNameEntry->text();
-            std::string name = NameText::Stored(typed);
-            if (name.empty()) {
-                if (NameText::FirstCharacterTooLong(typed)) {
-                    lblNameStatus->setText(kFirstCharacterTooLong);
-                }
-                return std::nullopt;
-            }
-            listed = Names->RowOf(name);
-            if (listed >= 0) {
-                return std::nullopt;
-            }
-            row = Names->Append(name);
-            edtNameEntry->clear();
-            return name;
-        });
-    // The new row's record, for "Clear Selected" to find it by.
-    if (row >= 0 && record >= 0 && record < TNameList::kNoRecord) {
-        Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
-                                        static_cast<std::uint32_t>(record));
+    // Listed as it is stored, so two names that share their first 30 bytes are one
+    // player. An empty name is no player and is never stored.
+    const QString typed = edtNameEntry->text();
+    const std::string name = NameText::Stored(typed);
+    if (name.empty()) {
+        if (NameText::FirstCharacterTooLong(typed)) {
+            lblNameStatus->setText(kFirstCharacterTooLong);
+            SayToReader(kFirstCharacterTooLong);
+        } else {
+            SayToReader(QStringLiteral("Nothing added: the name box is empty"));
+        }
+        return;
     }
-    // The name is listed already: its row comes into view as the current one, so
-    // the player sees why nothing was added. What is selected stays selected.
-    if (listed >= 0) {
+    // The name is listed already: its row comes into view as the current one, so the
+    // player sees why nothing was added. What is selected stays selected.
+    if (const int listed = Names->RowOf(name); listed >= 0) {
         const QModelIndex at = Names->index(listed);
         Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         lstCurrentPlayers->scrollTo(at);
+        SayToReader(QStringLiteral("%1 is listed already and is now the current name")
+                        .arg(Names->data(at, Qt::DisplayRole).toString()));
+        return;
     }
+    // On disk before it is listed: a failure leaves the list as it was, and the list
+    // shows no player the roster does not hold.
+    const std::int64_t record = AppendPlayer(Files, name);
+    const int row = Names->Append(name);
+    edtNameEntry->clear();
+    // The new row's record, for "Clear Selected" to find it by.
+    if (record >= 0 && record < TNameList::kNoRecord) {
+        Names->ListForHints().SetRecord(static_cast<std::size_t>(row),
+                                        static_cast<std::uint32_t>(record));
+    }
+    // What the list shows now, told to a reader, whose focus stays on the button.
+    SayToReader(QStringLiteral("%1 added to the list")
+                    .arg(Names->data(Names->index(row), Qt::DisplayRole).toString()));
 }
 
 void TfrmPlayerEntry::btnClearAllClick() {

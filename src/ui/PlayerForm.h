@@ -4,6 +4,8 @@
 #include "DialogLook.h"
 #include "PlayerFile.h"
 
+#include <QString>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,11 @@ private:
     void MakeControls() override;
     // One mark per listed name, true where it is selected.
     std::vector<bool> SelectionMarks() const;
+    // Tells a screen reader what a command did, which no focus change tells it.
+    void SayToReader(const QString &text);
+    // While the list has the focus: its current name and whether it is selected, each
+    // time either changes (the list's own events name no row a reader can read).
+    void SayCurrentName();
 
     TPlayerFiles Files;
     std::function<void()> EnableRoll;
@@ -70,6 +77,10 @@ private:
     // Set while another program has the activation: the desktop switching back to the
     // game is not an activation of the dialog.
     bool InOtherProgram = false;
+    // What SayCurrentName said last, so that nothing is said twice in a row.
+    QString SpokenName;
+    bool NameToSay = false;
+    bool EnteringList = false;
 };
 
 // The unit's shut-down step: empties SelectedPlayers.

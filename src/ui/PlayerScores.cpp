@@ -1,5 +1,6 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "PlayerScores.h"
+#include "Announce.h"
 #include "BusyCursor.h"
 #include "Colours.h"
 #include "DialogLook.h"
@@ -136,6 +137,22 @@ void TfrmPlayerScores::showEvent(QShowEvent *e) {
         Fill(true);
     }
     TFixedDialog::showEvent(e);
+    // A reader hears the table as it takes the focus, but not the row its cursor is on
+    // until the cursor moves: the row it starts on is told with the table's name, once
+    // the table has the focus.
+    if (!e->spontaneous() && sgScores != nullptr) {
+        QModelIndex at = sgScores->currentIndex();
+        if (!at.isValid()) {
+            at = Cells->index(0, 0);
+        }
+        const QString name = Cells->data(Cells->index(at.row(), 0), Qt::DisplayRole).toString();
+        const QString high = Cells->data(Cells->index(at.row(), 1), Qt::DisplayRole).toString();
+        Announce::SayOnNextFocus(
+            *sgScores,
+            name.isEmpty()
+                ? sgScores->accessibleName() + QStringLiteral(", none")
+                : QStringLiteral("%1, %2, %3").arg(sgScores->accessibleName(), name, high));
+    }
 }
 
 // Hidden, the table gives its rows back, and the grid the header that keeps a size for

@@ -61,8 +61,8 @@ bool HasPyatspi() {
            probe.exitCode() == 0;
 }
 
-// One thing the listener heard: "focus", "name" or "activate", the object's role and its
-// name.
+// One thing the listener heard: "focus", "note" (the game's news, told as the focus of a
+// notification), "name" or "activate", the object's role and its name.
 struct THeard {
     QString Kind;
     QString Role;
@@ -155,7 +155,11 @@ std::optional<THeard> TestScreenReader::Next(const QString &kind) {
                 QString::fromUtf8(Pending.left(end)).split(QLatin1Char('\t'));
             Pending.remove(0, end + 1);
             if (fields.size() == 3) {
-                Queue.push_back({fields[0], fields[1], fields[2]});
+                // The game's news comes as the focus on a note in a status line, which
+                // leaves the keyboard where it is: heard apart from the focus.
+                const bool note = fields[0] == QLatin1String("focus") &&
+                                  fields[1] == QLatin1String("notification");
+                Queue.push_back({note ? QStringLiteral("note") : fields[0], fields[1], fields[2]});
             }
         }
     }
@@ -381,6 +385,10 @@ void TestScreenReader::scoreIsAnnounced() {
     QVERIFY2(match.hasMatch(), qPrintable(score->Name));
     QCOMPARE(score->Role, QStringLiteral("table cell"));
     QCOMPARE(NextFocus(), QStringLiteral("Actual, Ann, total ") + match.captured(1));
+    // And told as news: the row, its points and the total.
+    const std::optional<THeard> news = Next(QStringLiteral("note"));
+    QVERIFY2(news, "the score was not told as news");
+    QCOMPARE(news->Name, QStringLiteral("Fours: %1, total %1").arg(match.captured(1)));
 }
 
 int main(int argc, char **argv) {

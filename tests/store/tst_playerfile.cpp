@@ -23,7 +23,7 @@ std::vector<std::string> LoadNames(TPlayerFiles &files) {
 }
 
 void Append(TPlayerFiles &files, const std::string &name) {
-    AppendPlayer(files, [&] { return std::optional<std::string>(name); });
+    AppendPlayer(files, name);
 }
 
 void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
@@ -116,20 +116,6 @@ private Q_SLOTS:
             {std::string(30, 'x'), 0}, {std::string(30, 'y'), 0}, {"", 0}};
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
         QCOMPARE(int(ReadBytes(kRosterFileName)[36]), 30);
-    }
-
-    void appendDeclinedChangesNothing() {
-        WriteBytes(kRosterFileName, Roster({{"a", 1}}));
-        TPlayerFiles files;
-        LoadNames(files);
-        bool askedWhileOpen = false;
-        AppendPlayer(files, [&] {
-            askedWhileOpen = files.Roster.IsOpen(); // the open comes before the caller's checks
-            return std::optional<std::string>();
-        });
-        QVERIFY(askedWhileOpen);
-        QVERIFY(!files.Roster.IsOpen());
-        QCOMPARE(ReadBytes(kRosterFileName), Roster({{"a", 1}}));
     }
 
     void namesStayInTheOrderOfAdding() {

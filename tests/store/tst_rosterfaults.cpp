@@ -60,12 +60,7 @@ TOperationCase OperationCase(TOperation operation) {
                 false};
     case TOperation::AppendPlayer:
         return {"AppendPlayer",
-                [](TPlayerFiles &f, TSeen &seen) {
-                    AppendPlayer(f, [&] {
-                        seen.Asked = true;
-                        return std::optional<std::string>("Newcomer");
-                    });
-                },
+                [](TPlayerFiles &f, TSeen &) { AppendPlayer(f, "Newcomer"); },
                 true, false};
     case TOperation::ClearPlayers:
         return {"ClearPlayers", [](TPlayerFiles &f, TSeen &) { ClearPlayers(f); }, true, false};
@@ -242,12 +237,12 @@ private Q_SLOTS:
         {
             RecordFaults::TFaultPlan plan(3, EIO); // open, fstat, then the read fails
             QCOMPARE(CodeOf([&] {
-                         AppendPlayer(files, [] { return std::optional<std::string>("x"); });
+                         AppendPlayer(files, "x");
                      }),
                      1000 + EIO);
         }
         QVERIFY(files.Roster.IsOpen());
-        AppendPlayer(files, [] { return std::optional<std::string>("x"); });
+        AppendPlayer(files, "x");
         QCOMPARE(ReadBytes(kRosterFileName), SevenPlayers() + Roster({{"x", 0}}));
         {
             RecordFaults::TFaultPlan plan(3, EIO); // the scratch create, roster open, fstat

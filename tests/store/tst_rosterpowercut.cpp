@@ -33,7 +33,7 @@ void Run(TOperation operation) {
     files.Roster.Bind(kRosterFileName);
     switch (operation) {
     case TOperation::AppendPlayer:
-        AppendPlayer(files, [] { return std::optional<std::string>("Newcomer"); });
+        AppendPlayer(files, "Newcomer");
         return;
     case TOperation::ClearPlayers:
         ClearPlayers(files);

@@ -310,13 +310,19 @@ void TestKeyboard::messageBoxesReadOut() {
     QFETCH(bool, gameOver);
     QString name;
     QString description;
-    const auto answer = [this, &name, &description] {
-        QTimer::singleShot(0, this, [&name, &description] {
+    QStringList texts;
+    const auto answer = [this, &name, &description, &texts] {
+        QTimer::singleShot(0, this, [&name, &description, &texts] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
             name = iface->text(QAccessible::Name);
             description = iface->text(QAccessible::Description);
+            for (int i = 0; i < iface->childCount(); ++i) {
+                if (iface->child(i)->role() == QAccessible::StaticText) {
+                    texts << iface->child(i)->text(QAccessible::Name);
+                }
+            }
             // The button the keyboard is on answers it.
             QVERIFY(BecomesActive(box));
             Press(Qt::Key_Space);
@@ -339,7 +345,10 @@ void TestKeyboard::messageBoxesReadOut() {
         }
         QVERIFY(Win->Game().GameOver());
         QCOMPARE(name, QStringLiteral("Done"));
-        QCOMPARE(description, QStringLiteral("Ok, game is over"));
+        // A reader reads the box's text from its label, and a description besides:
+        // one that repeated the text would be heard twice.
+        QVERIFY2(texts.contains(QStringLiteral("Ok, game is over")), qPrintable(texts.join('|')));
+        QCOMPARE(description, QString());
     } else {
         ErrorBox::SetHook({});
         answer();

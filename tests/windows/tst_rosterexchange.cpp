@@ -36,7 +36,7 @@ void PlayTheHousehold() {
     for (const char *name :
          {"Anna", "J\xc3\xb6rg", "\xd0\x9c\xd0\xb0\xd1\x80\xd0\xb8\xd1\x8f",
           "\xe5\xa4\xaa\xe9\x83\x8e", "Bartholomew Fitzgerald-Smythe III", "Zoe"}) {
-        AppendPlayer(files, [&] { return std::optional<std::string>(name); });
+        AppendPlayer(files, name);
     }
     UpdateHighScores({{"Anna", 212}, {"J\xc3\xb6rg", 187}, {"Zoe", 96}});
     UpdateHighScores({{"Anna", 150}, {"\xe5\xa4\xaa\xe9\x83\x8e", 301}, {"Zoe", 240}});
@@ -101,7 +101,7 @@ private Q_SLOTS:
         std::vector<std::string> names;
         LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
         QCOMPARE(names.size(), kExpected.size());
-        AppendPlayer(files, [] { return std::optional<std::string>("Newcomer"); });
+        AppendPlayer(files, "Newcomer");
         QFile after(QString::fromLatin1(kRosterFileName));
         QVERIFY(after.open(QIODevice::ReadOnly));
         const QByteArray bytes = after.readAll();

@@ -94,8 +94,8 @@ private Q_SLOTS:
         TPlayerFiles files;
         std::vector<std::string> names;
         LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
-        AppendPlayer(files, [] { return std::optional<std::string>("Anna"); });
-        AppendPlayer(files, [] { return std::optional<std::string>("Bert"); });
+        AppendPlayer(files, "Anna");
+        AppendPlayer(files, "Bert");
         UpdateHighScores({{"Bert", 99}});
         std::vector<std::pair<std::string, std::int32_t>> read;
         ReadPlayerRecs([] {},
@@ -113,7 +113,7 @@ private Q_SLOTS:
         TPlayerFiles files;
         std::vector<std::string> names;
         LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
-        AppendPlayer(files, [] { return std::optional<std::string>("Anna"); });
+        AppendPlayer(files, "Anna");
         OpenPlayerFile(files);
         QVERIFY(files.Roster.IsOpen());
         UpdateHighScores({{"Anna", 50}});
