@@ -205,9 +205,7 @@ void Append(benchmark::State &state, bool sync) {
     const off_t size = off_t(state.range(0)) * off_t(kRecordSize);
     TPair pair;
     pair.Baseline = ReadWholeRoster;
-    pair.Operation = [&] {
-        AppendPlayer(files, "A newcomer");
-    };
+    pair.Operation = [&] { AppendPlayer(files, "A newcomer"); };
     pair.Teardown = [&] {
         if (::truncate(kRosterFileName, size) != 0)
             std::abort();

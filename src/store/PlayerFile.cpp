@@ -175,9 +175,13 @@ void OpenPlayerFile(TPlayerFiles &files) {
     files.Roster.Seek(0);
 }
 
-std::int64_t AppendPlayer(TPlayerFiles &files, const std::string &name) {
+std::int64_t AppendPlayer(TPlayerFiles &files, const std::optional<std::string> &name) {
     TRecordFile &roster = files.Roster;
     roster.Open();
+    if (!name) {
+        roster.Close();
+        return -1;
+    }
     // The records are read past unlooked at: the position ends at record n, before any
     // short tail.
     ForEachRun(roster, [](const unsigned char *, std::size_t) {});
@@ -190,7 +194,7 @@ std::int64_t AppendPlayer(TPlayerFiles &files, const std::string &name) {
         roster.Flush();
     }
     const std::int64_t record = roster.Position() / static_cast<std::int64_t>(kRecordSize);
-    roster.Write(TPlayerRec::FromName(name));
+    roster.Write(TPlayerRec::FromName(*name));
     // On disk before the dialog lists the new player: once the append has returned, a
     // power cut loses no player the game has shown.
     roster.Flush();

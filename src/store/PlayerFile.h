@@ -39,11 +39,13 @@ void LoadPlayerNames(TPlayerFiles &files, TNameList &names);
 // Opens the roster and leaves it open at record 0.
 void OpenPlayerFile(TPlayerFiles &files);
 
-// "Add Name To List": appends a new record with the first 30 bytes of name and high
-// score 0, in place of any short tail (which is cut away and the cut flushed to disk
-// first), and flushes it to disk before the roster is closed. Gives the number of the
-// record written. The caller decides beforehand whether the name is to be added.
-std::int64_t AppendPlayer(TPlayerFiles &files, const std::string &name);
+// "Add Name To List", once the caller has decided what to add: opens the roster, as
+// every Add does, so a roster that cannot be opened is reported whatever was typed;
+// then, given a name, appends a new record with its first 30 bytes and high score 0, in
+// place of any short tail (which is cut away and the cut flushed to disk first), and
+// flushes it to disk before the roster is closed. Gives the number of the record
+// written, or -1 when no name was given.
+std::int64_t AppendPlayer(TPlayerFiles &files, const std::optional<std::string> &name);
 
 // Cuts the roster to 0 bytes and flushes it to disk.
 void ClearPlayers(TPlayerFiles &files);

@@ -272,7 +272,7 @@ QString TfrmNuboMain::SpokenDice() const {
     for (const TDie *die : Dice) {
         if (die->IsRolled()) {
             rolled << Decimal(die->GetValue());
-        } else if (die->GetState() == dsSaved) {
+        } else if (!die->IsHidden()) {
             saved << Decimal(die->GetValue());
         }
     }
@@ -291,7 +291,7 @@ QString TfrmNuboMain::SpokenDice() const {
 }
 
 void TfrmNuboMain::SayWhoseTurn() {
-    const TScoreCard &card = State.Card(State.CurPlayer);
+    const TScoreCard &card = CurGame.Card(CurGame.CurPlayer());
     const QString text = QStringLiteral("%1's turn, total %2")
                              .arg(NameText::Shown(card.GetPlayerName()))
                              .arg(card.GetTotal());
@@ -326,20 +326,14 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         ErrorBox::Show(QString::fromLocal8Bit(error.what()));
     }
 
-<<<<<<< HEAD
     // Through SelectCell this puts the selected row to 0, so a second Enter scores
     // nothing.
-=======
-    const int scored = State.SelRow;
-    // Through SelectCell this puts SelRow to 0, so a second Enter scores nothing.
->>>>>>> orca
     ScoreDisplay().SetCurrentCell(2, 0);
     // The grid tells the row's new text only as a cell a reader ignores.
-    const TScoreCard &card = State.Card(State.CurPlayer);
     const QString spokenScore = QStringLiteral("%1: %2, total %3")
-                                    .arg(QString::fromLatin1(RowTable::Row(scored).Label))
-                                    .arg(card.GetLine(scored).GetScore())
-                                    .arg(card.GetTotal());
+                                    .arg(QString::fromLatin1(RowTable::Row(score.Row).Label))
+                                    .arg(score.Points)
+                                    .arg(score.Total);
 
     if (score.GameOver) {
         {
@@ -357,7 +351,7 @@ void TfrmNuboMain::sgScoreDisplayKeyDown(int key, Qt::KeyboardModifiers /*modifi
         // the focus: news told before the box would be lost under the box's own.
         box.setAccessibleName(box.windowTitle());
         QStringList totals;
-        for (const TCardResult &result : results) {
+        for (const auto &result : score.Totals) {
             totals << QStringLiteral("%1 %2").arg(NameText::Shown(result.first)).arg(result.second);
         }
         box.button(QMessageBox::Ok)

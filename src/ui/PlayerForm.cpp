@@ -283,6 +283,13 @@ void TfrmPlayerEntry::btnAddToListClick() {
     // player. An empty name is no player and is never stored.
     const QString typed = edtNameEntry->text();
     const std::string name = NameText::Stored(typed);
+    const int listed = name.empty() ? -1 : Names->RowOf(name);
+    const bool adds = !name.empty() && listed < 0;
+    // The roster is opened whatever was typed: one that cannot be opened is reported,
+    // and the list is left as it was. A new name is on disk before it is listed, so the
+    // list shows no player the roster does not hold.
+    const std::int64_t record =
+        AppendPlayer(Files, adds ? std::optional<std::string>(name) : std::nullopt);
     if (name.empty()) {
         if (NameText::FirstCharacterTooLong(typed)) {
             lblNameStatus->setText(kFirstCharacterTooLong);
@@ -294,7 +301,7 @@ void TfrmPlayerEntry::btnAddToListClick() {
     }
     // The name is listed already: its row comes into view as the current one, so the
     // player sees why nothing was added. What is selected stays selected.
-    if (const int listed = Names->RowOf(name); listed >= 0) {
+    if (listed >= 0) {
         const QModelIndex at = Names->index(listed);
         Selection->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
         lstCurrentPlayers->scrollTo(at);
@@ -302,9 +309,6 @@ void TfrmPlayerEntry::btnAddToListClick() {
                         .arg(Names->data(at, Qt::DisplayRole).toString()));
         return;
     }
-    // On disk before it is listed: a failure leaves the list as it was, and the list
-    // shows no player the roster does not hold.
-    const std::int64_t record = AppendPlayer(Files, name);
     const int row = Names->Append(name);
     edtNameEntry->clear();
     // The new row's record, for "Clear Selected" to find it by.

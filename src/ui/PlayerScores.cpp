@@ -145,8 +145,14 @@ void TfrmPlayerScores::showEvent(QShowEvent *e) {
         if (!at.isValid()) {
             at = Cells->index(0, 0);
         }
-        const QString name = Cells->data(Cells->index(at.row(), 0), Qt::DisplayRole).toString();
-        const QString high = Cells->data(Cells->index(at.row(), 1), Qt::DisplayRole).toString();
+        QString name;
+        QString high;
+        {
+            // The row is read from the roster, as every row is when it is first drawn.
+            const TBusyCursor busy;
+            name = Cells->data(Cells->index(at.row(), 0), Qt::DisplayRole).toString();
+            high = Cells->data(Cells->index(at.row(), 1), Qt::DisplayRole).toString();
+        }
         Announce::SayOnNextFocus(
             *sgScores,
             name.isEmpty()

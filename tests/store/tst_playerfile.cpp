@@ -118,6 +118,20 @@ private Q_SLOTS:
         QCOMPARE(int(ReadBytes(kRosterFileName)[36]), 30);
     }
 
+    // Nothing to add: the roster is opened and closed again, unchanged, so a roster that
+    // cannot be opened is reported whatever the player typed.
+    void appendOfNoNameOnlyOpens() {
+        WriteBytes(kRosterFileName, Roster({{"a", 1}}));
+        TPlayerFiles files;
+        LoadNames(files);
+        QCOMPARE(AppendPlayer(files, std::nullopt), std::int64_t(-1));
+        QVERIFY(!files.Roster.IsOpen());
+        QCOMPARE(ReadBytes(kRosterFileName), Roster({{"a", 1}}));
+        QVERIFY(::unlink(kRosterFileName) == 0);
+        QCOMPARE(CodeOf([&] { AppendPlayer(files, std::nullopt); }), 2);
+        QVERIFY(!Exists(kRosterFileName));
+    }
+
     void namesStayInTheOrderOfAdding() {
         TPlayerFiles files;
         LoadNames(files);

@@ -59,9 +59,8 @@ TOperationCase OperationCase(TOperation operation) {
         return {"OpenPlayerFile", [](TPlayerFiles &f, TSeen &) { OpenPlayerFile(f); }, false,
                 false};
     case TOperation::AppendPlayer:
-        return {"AppendPlayer",
-                [](TPlayerFiles &f, TSeen &) { AppendPlayer(f, "Newcomer"); },
-                true, false};
+        return {"AppendPlayer", [](TPlayerFiles &f, TSeen &) { AppendPlayer(f, "Newcomer"); }, true,
+                false};
     case TOperation::ClearPlayers:
         return {"ClearPlayers", [](TPlayerFiles &f, TSeen &) { ClearPlayers(f); }, true, false};
     case TOperation::KeepListedPlayers:
@@ -236,10 +235,7 @@ private Q_SLOTS:
         files.Roster.Bind(kRosterFileName);
         {
             RecordFaults::TFaultPlan plan(3, EIO); // open, fstat, then the read fails
-            QCOMPARE(CodeOf([&] {
-                         AppendPlayer(files, "x");
-                     }),
-                     1000 + EIO);
+            QCOMPARE(CodeOf([&] { AppendPlayer(files, "x"); }), 1000 + EIO);
         }
         QVERIFY(files.Roster.IsOpen());
         AppendPlayer(files, "x");
