@@ -243,14 +243,14 @@ void MatchNames(std::size_t rows, std::size_t smallCount, TInSmall inSmall, TNam
     // left: a bucket's rows are its own, so the two never meet the same row.
     const TBuckets &small = *sortedSmall;
     std::atomic<std::size_t> nextBucket{0};
-    const auto matchBuckets = [&](TSmallTable &table) {
+    const auto matchBuckets = [&](TSmallTable &bucketTable) {
         for (std::size_t b; (b = nextBucket.fetch_add(1)) < small.Starts.size();) {
             const std::size_t first = small.Starts[b], count = small.Ends[b] - first;
             if (count == 0)
                 continue;
-            table.Make(small.Entries.get() + first, count, nameOf);
+            bucketTable.Make(small.Entries.get() + first, count, nameOf);
             for (std::size_t j = large->Starts[b]; j < large->Ends[b]; ++j)
-                table.Probe(large->Entries[j], nameOf, onMatch);
+                bucketTable.Probe(large->Entries[j], nameOf, onMatch);
         }
     };
     std::exception_ptr failed;
