@@ -111,10 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Check(rec.Name() == m.Name && rec.HighScore == m.Score, "decode disagrees with the model");
     }
 
-    // The readers: every record with a name is a player; one without is none.
+    // The readers: every record whose name shows something is a player; one without a
+    // name, or with one of only characters no name holds, is none.
     std::vector<TModelRec> players;
     for (const TModelRec &m : model)
-        if (!m.Name.empty())
+        if (!IsBlankName(m.Name))
             players.push_back(m);
     WriteFile(kRosterFileName, data, size);
     TPlayerFiles files;
@@ -170,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<TModelRec> expected;
     const bool keep = control & 0x80;
     for (TModelRec m : model) {
-        if (m.Name.empty()) {
+        if (IsBlankName(m.Name)) {
             expected.push_back(m); // no player: copied through by both rebuilds
         } else if (keep) {
             bool listedName = false;
