@@ -352,7 +352,7 @@ private Q_SLOTS:
         QTest::newRow("emoji") << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")}
                                << QByteArrayList{hex("53616df09f9880"), hex("53616df09f8eb2")}
                                << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")};
-        // The decomposed and the precomposed letter are one player, stored as before.
+        // The decomposed and the precomposed letter are one player, stored once, precomposed.
         QTest::newRow("decomposed accent")
             << QStringList{QString::fromUtf8("Zoe\u0308"), QString::fromUtf8("Zoë")}
             << QByteArrayList{hex("5a6feb")} << QStringList{QString::fromUtf8("Zoë")};
