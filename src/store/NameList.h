@@ -82,12 +82,6 @@ public:
         std::unique_ptr<TState> State;
     };
 
-    // The bytes the list holds for its rows (not what it has reserved).
-    std::size_t MemoryBytes() const {
-        return Chars.size() + Ends.size() * sizeof(std::uint32_t) +
-               Records.size() * sizeof(std::uint32_t);
-    }
-
 private:
     TBuffer<char> Chars;
     TBuffer<std::uint32_t> Ends;

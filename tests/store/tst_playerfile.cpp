@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
         QCOMPARE(files.Roster.FileName(), std::string(kRosterFileName));
         QVERIFY(!files.Roster.IsOpen());
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
     }
 
     void emptyRosterGivesNoNames() {
@@ -458,7 +458,7 @@ private Q_SLOTS:
             QCOMPARE(std::string(name), players[row].first);
             QCOMPARE(score, players[row].second);
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
     }
 
     // The rows learn how many players there are from one read through: a failed read
@@ -488,7 +488,7 @@ private Q_SLOTS:
             QVERIFY(!rows.Row(4, name, score)); // beyond the read-ahead of rows 0 and 1
             QVERIFY(plan.Fired());
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
         QVERIFY(rows.Row(4, name, score));
         QCOMPARE(std::string(name), std::string("e"));
         QCOMPARE(score, 5);

@@ -165,11 +165,13 @@ private Q_SLOTS:
         TRecordFile f;
         f.Bind("missing.inf");
         f.Open(TIoCheck::Unchecked);
-        QCOMPARE(PendingIOCode(), 2);
         QVERIFY(!f.IsOpen());
+        QCOMPARE(IOResult(), 2);
+        QCOMPARE(IOResult(), 0); // taken and cleared
+        f.Open(TIoCheck::Unchecked);
         f.Close(TIoCheck::Unchecked); // a later failure overwrites the code
         QCOMPARE(IOResult(), 103);
-        QCOMPARE(IOResult(), 0); // taken and cleared
+        QCOMPARE(IOResult(), 0);
     }
 
     void checkedRaisesAndClears() {
@@ -182,7 +184,7 @@ private Q_SLOTS:
             QCOMPARE(e.ErrorCode(), 2);
             QCOMPARE(std::string(e.what()), std::string("File not found"));
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
         QCOMPARE(CodeOf([&] { f.Close(); }), 103);
         QCOMPARE(CodeOf([&] { f.Read(*std::make_unique<TPlayerRec>()); }), 103);
         QCOMPARE(CodeOf([&] { f.Write(TPlayerRec()); }), 103);
