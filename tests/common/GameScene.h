@@ -3,6 +3,7 @@
 
 #include "Controls.h"
 #include "Die.h"
+#include "DieView.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
