@@ -325,18 +325,12 @@ void TestKeyboard::messageBoxesReadOut() {
     if (gameOver) {
         SET_UP(MakeWindow());
         StartGame({QStringLiteral("Ann")});
-        for (const int row : kScoringRows) {
-            Named<QPushButton>(QStringLiteral("btnRoll"))->click();
-            Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, row);
-            if (row == kScoringRows.back()) {
+        GameScene::PlayToEnd(*Win, [&answer](bool last, const std::function<void()> &score) {
+            if (last) {
                 answer();
             }
-            QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
-            if (row != kScoringRows.back()) {
-                QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")),
-                                                  "timeout", Qt::DirectConnection));
-            }
-        }
+            score();
+        });
         QVERIFY(Win->Game().GameOver());
         QCOMPARE(name, QStringLiteral("Done"));
         QCOMPARE(description, QStringLiteral("Ok, game is over"));

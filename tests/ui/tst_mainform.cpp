@@ -46,8 +46,6 @@
 
 namespace {
 
-using GameFolder::kScoringRows;
-
 // What the error box says when a cue's file is missing.
 const QString kNoRollCue =
     QStringLiteral("Cannot play the sound \"dice.wav\": the file does not exist");
@@ -394,31 +392,31 @@ void TestMainForm::onePlayerToGameOver() {
     SoundOff();
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(0));
 
-    for (std::size_t i = 0; i + 1 < kScoringRows.size(); ++i) {
-        PlayTurn(kScoringRows[i]);
+    TBoxSeen box;
+    bool busyAtRewrite = false;
+    GameScene::PlayToEnd(*Win, [&](bool last, const std::function<void()> &score) {
         QCOMPARE(Win->Game().CurPlayer(), 0);
         QVERIFY(!Win->Game().GameOver());
-    }
-
-    // The thirteenth score completes the card and ends the game.
-    if (dingMissing) {
-        Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
-        QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
-    }
-    ClickRoll();
-    SelectRow(kScoringRows.back());
-    TBoxSeen box;
-    AnswerNextBox(box);
-    // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
-    bool busyAtRewrite = false;
-    RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
-        if (step == RecordFaults::TStep::Rename) {
-            const QCursor *cursor = QGuiApplication::overrideCursor();
-            busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        if (!last) {
+            score();
+            return;
         }
-        return RecordFaults::TFault{};
+        // The thirteenth score completes the card and ends the game.
+        if (dingMissing) {
+            Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
+            QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
+        }
+        AnswerNextBox(box);
+        // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
+        RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
+            if (step == RecordFaults::TStep::Rename) {
+                const QCursor *cursor = QGuiApplication::overrideCursor();
+                busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+            }
+            return RecordFaults::TFault{};
+        });
+        score();
     });
-    PressEnter();
     RecordFaults::SetHook({});
     QVERIFY(busyAtRewrite);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
