@@ -169,7 +169,6 @@ private Q_SLOTS:
         QFETCH(TRows, rows);
         QFETCH(TRemoved, removed);
         QFETCH(bool, everyHinted);
-        SetRecordBufferSize(7);
         WriteBytes(kRosterFileName, Roster(roster));
         TNameList list;
         for (const TRow &row : rows)
@@ -178,7 +177,7 @@ private Q_SLOTS:
         for (const int row : removed)
             marks[std::size_t(row)] = true;
 
-        TPlayerFiles files;
+        TPlayerFiles files{7};
         files.Roster.Bind(kRosterFileName);
         KeepRule::ClearSelected(files, list, marks);
         const std::vector<TEntry> after = Entries(ReadBytes(kRosterFileName));

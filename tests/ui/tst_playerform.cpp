@@ -172,19 +172,27 @@ private Q_SLOTS:
     }
 
     // A record that cannot be read at start-up: the names before it stay listed, the
-    // error is shown, and the dialog is made all the same.
+    // error is shown, and the dialog is made all the same. The roster holds more
+    // players than one read takes in, and the second read fails.
     void startUpReadError() {
-        RosterBytes::Write(kFive);
-        SetRecordBufferSize(1);
-        FailRead(3, EIO);
+        Recs roster;
+        QStringList firstRead;
+        for (std::size_t i = 0; i < kDefaultBufferRecords + 3; ++i) {
+            roster.emplace_back("P" + std::to_string(i), 0);
+            if (i < kDefaultBufferRecords) {
+                firstRead << QStringLiteral("P%1").arg(i);
+            }
+        }
+        RosterBytes::Write(roster);
+        FailRead(2, EIO);
         TfrmPlayerEntry dlg;
-        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(Listed(dlg), firstRead);
         QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
         // Still usable: the next addition goes to the end of the roster.
         dlg.show();
         Edit(dlg)->setText(QStringLiteral("Fritz"));
         Click(dlg, "btnAddToList");
-        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert", "Fritz"}));
+        QCOMPARE(Listed(dlg), firstRead + QStringList{QStringLiteral("Fritz")});
         QCOMPARE(RosterBytes::Read().back(), (Rec{"Fritz", 0}));
     }
 
