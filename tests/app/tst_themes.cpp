@@ -23,7 +23,6 @@
 #include <QStyleFactory>
 #include <QTest>
 
-
 namespace {
 
 const char *const kThemeVariable = "QUINTARO_CONTRAST_THEME";
