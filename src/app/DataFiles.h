@@ -20,8 +20,4 @@ void SetShippedFolders(const QStringList &folders);
 // as the player knows it.
 QString Path(const QString &name);
 
-// The folder of the running program's executable; without /proc, that of argv0 when it is a
-// path (empty when neither says).
-QString ProgramFolder(const char *argv0 = nullptr);
-
 } // namespace DataFiles

@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "DataFiles.h"
+#include "ProgramFolder.h"
 
 #include <QDir>
 #include <QStringList>
@@ -12,10 +13,10 @@ int main(int argc, char **argv) {
     if (CommandLine::Refused(argc, argv)) {
         return CommandLine::MisuseExitCode;
     }
-    // The shipped pictures and sounds: beside the program in the build tree and on
-    // Windows, in share/quintaro when installed on Unix. Set here, not in RunQuintaro, so
-    // that the tests that run the start-up in their own process read only their folder.
-    const QString here = DataFiles::ProgramFolder(argc > 0 ? argv[0] : nullptr);
+    // The shipped pictures and sounds: beside the program in the build tree, in
+    // share/quintaro when installed. Set here, not in RunQuintaro, so that the tests that
+    // run the start-up in their own process read only their folder.
+    const QString here = QString::fromStdString(ProgramFolder(argc > 0 ? argv[0] : nullptr));
     if (!here.isEmpty()) {
         QStringList shipped = {here};
 #ifdef QUINTARO_GAME_TO_DATA

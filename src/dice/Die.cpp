@@ -280,16 +280,6 @@ void TDie::SetGlyph(int k) {
     setIcon(QIcon(new TFaceIconEngine(pictures)));
 }
 
-const QImage &TDie::GetGlyph() const {
-    static const QImage none;
-    return Pictures ? Pictures->Small : none;
-}
-
-const QImage &TDie::GetGlyph2x() const {
-    static const QImage none;
-    return Pictures ? Pictures->Large : none;
-}
-
 void TDie::paintEvent(QPaintEvent *event) {
     QPushButton::paintEvent(event);
     if (!hasFocus())

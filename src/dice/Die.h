@@ -41,13 +41,6 @@ public:
     bool IsRolled() const { return State == dsRolled; }
     bool IsHidden() const { return State == dsHidden; }
     std::int32_t GetValue() const { return Value; }
-    TDieState GetState() const { return State; }
-    // The picture on show: the die's own copy, with the bottom-left colour transparent.
-    const QImage &GetGlyph() const;
-    // The same at twice the size for HiDPI screens, made the same way. The die takes it
-    // when it is rolled on a screen of more than one device pixel a point, or when it is
-    // first drawn on one; null before that and when the larger face is not there.
-    const QImage &GetGlyph2x() const;
 
     // A face picture as a button shows it: every pixel of the colour of its bottom-left
     // pixel becomes transparent.

@@ -16,10 +16,12 @@ bool AllLatin1(QStringView text) {
 }
 
 // The bytes a piece of a name is stored as: one byte a character when it fits ISO
-// 8859-1, as every roster written before holds it, unless those bytes would read back as
-// other text (they happen to be well-formed UTF-8: "Ã©" typed is C3 A9, which reads
-// "é"); otherwise UTF-8. A name read back and stored again gives the same bytes, so the
-// text a player sees names one stored name.
+// 8859-1, the form a roster's one-byte names are read in, unless those bytes would read
+// back as other text (they happen to be well-formed UTF-8: "Ã©" typed is C3 A9, which
+// reads "é"); otherwise UTF-8. The bytes stored read back as the text that was stored,
+// so a text on screen names one stored name. The other way round does not always hold:
+// bytes another program wrote (the UTF-8 of an all-Latin-1 name, a name not in normal
+// form C) read as a text that is stored as other bytes.
 std::string Encode(QStringView text) {
     if (AllLatin1(text)) {
         const QByteArray latin1 = text.toLatin1();

@@ -10,8 +10,8 @@
 #include <string_view>
 
 // A player's name as the player reads it and as the roster stores it. A name whose
-// characters all lie in ISO 8859-1 is stored one byte a character, as every roster
-// written before holds it, unless those bytes would read back as other text; any other
+// characters all lie in ISO 8859-1 is stored one byte a character, the form a roster's
+// one-byte names are read in, unless those bytes would read back as other text; any other
 // name is stored as UTF-8 in the same 30 bytes.
 // Names are compared as their stored bytes, so every place that turns typed text into
 // a name, or a name into text on screen, goes through here.

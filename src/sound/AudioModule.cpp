@@ -189,7 +189,6 @@ public:
     // What the output's thread is to do next.
     struct TNext {
         std::chrono::milliseconds Wait{0}; // look again after this; 0: only at a new cue
-        bool Sounding = false;             // a cue may still be heard
         bool Open = false;                 // the device is open (paused, when not sounding)
     };
 
@@ -210,7 +209,7 @@ public:
                 Close();
                 return {};
             }
-            return {duration_cast<milliseconds>(kLinger - idle) + milliseconds(1), false, true};
+            return {duration_cast<milliseconds>(kLinger - idle) + milliseconds(1), true};
         }
         double left = -1.0;
         for (TVoice &voice : Voices) {
@@ -228,11 +227,11 @@ public:
             }
         }
         if (left >= 0.0) {
-            return {Milliseconds(left + LatencySeconds() + kTailMarginSeconds), true, true};
+            return {Milliseconds(left + LatencySeconds() + kTailMarginSeconds), true};
         }
         if (Pending && !TailWaited) {
             TailWaited = true;
-            return {Milliseconds(LatencySeconds() + kTailMarginSeconds), true, true};
+            return {Milliseconds(LatencySeconds() + kTailMarginSeconds), true};
         }
         Pending = false;
         TailWaited = false;
@@ -243,7 +242,7 @@ public:
         PauseDevice(Device);
         Paused = true;
         PausedAt = steady_clock::now();
-        return {kLinger, false, true};
+        return {kLinger, true};
     }
 
     void Close() {
@@ -494,7 +493,6 @@ struct QuintaroAudioOut {
     std::list<TCue> Cues;          // handed over, not yet started
     bool Quit = false;
     bool Finished = false; // the thread has closed the device and is leaving
-    bool Busy = false;     // see quintaro_audio_busy
     std::thread Worker;    // started at the first play
     TDevice Out;           // the thread's own
 
@@ -528,7 +526,6 @@ struct QuintaroAudioOut {
             if (handedOver()) {
                 continue;
             }
-            Busy = next.Sounding;
             if (!next.Open) {
                 break; // nothing held and nothing to do
             }
@@ -553,7 +550,6 @@ struct QuintaroAudioOut {
                 Cues.pop_front();
             }
             Cues.push_back(std::move(cue));
-            Busy = true;
         }
         Wake.notify_one();
     }
@@ -628,14 +624,6 @@ QUINTARO_AUDIO_EXPORT int quintaro_audio_play(QuintaroAudioOut *out, int channel
     }
 }
 
-QUINTARO_AUDIO_EXPORT int quintaro_audio_busy(QuintaroAudioOut *out) {
-    if (!out) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(out->Lock);
-    return out->Busy ? 1 : 0;
-}
-
 QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
     if (!out) {
         return;
@@ -661,5 +649,4 @@ QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
 static_assert(std::is_same_v<decltype(&quintaro_audio_version), QuintaroAudioVersionFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_new), QuintaroAudioNewFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_play), QuintaroAudioPlayFn>);
-static_assert(std::is_same_v<decltype(&quintaro_audio_busy), QuintaroAudioBusyFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_free), QuintaroAudioFreeFn>);

@@ -40,9 +40,6 @@ typedef QuintaroAudioOut *(*QuintaroAudioNewFn)(void);
  * is none that can be played. */
 typedef int (*QuintaroAudioPlayFn)(QuintaroAudioOut *out, int channels, int rate, int bits,
                                    const void *samples, size_t bytes);
-/* 1 from a play until every cue handed over has been played out, past the device's own
- * latency, and the device has been paused or closed; otherwise 0. */
-typedef int (*QuintaroAudioBusyFn)(QuintaroAudioOut *out);
 /* Ends the output: its thread closes the device and ends. It is waited for a moment
  * only: a thread that a stalled device holds inside the audio library is left behind,
  * with what it uses, for the end of the process to take. */
@@ -52,7 +49,6 @@ typedef void (*QuintaroAudioFreeFn)(QuintaroAudioOut *out);
 #define QUINTARO_AUDIO_VERSION_NAME "quintaro_audio_version"
 #define QUINTARO_AUDIO_NEW_NAME "quintaro_audio_new"
 #define QUINTARO_AUDIO_PLAY_NAME "quintaro_audio_play"
-#define QUINTARO_AUDIO_BUSY_NAME "quintaro_audio_busy"
 #define QUINTARO_AUDIO_FREE_NAME "quintaro_audio_free"
 
 #ifdef __cplusplus

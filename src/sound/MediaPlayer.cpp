@@ -86,7 +86,3 @@ void TMediaPlayer::HandOver() {
 void TMediaPlayer::Close() {
     Impl->Wave.reset();
 }
-
-bool TMediaPlayer::HoldsOutput() const {
-    return !Impl->Pending.isEmpty() || (Impl->Out && Impl->Module->Busy(Impl->Out) != 0);
-}

@@ -33,9 +33,6 @@ public:
     void Open();  // throws EMCIDeviceError
     void Play();  // never throws; a machine without audio plays nothing
     void Close(); // lets go of the open file; what plays plays on
-    // Whether the audio device is held running: from Play until every cue has been
-    // played out.
-    bool HoldsOutput() const;
 
 private:
     void HandOver();

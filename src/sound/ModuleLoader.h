@@ -10,7 +10,6 @@
 struct TAudioModule {
     QuintaroAudioNewFn New = nullptr;
     QuintaroAudioPlayFn Play = nullptr;
-    QuintaroAudioBusyFn Busy = nullptr;
     QuintaroAudioFreeFn Free = nullptr;
 };
 

@@ -71,10 +71,6 @@ int IOResult() {
     return code;
 }
 
-int PendingIOCode() {
-    return PendingCode;
-}
-
 void SetPendingIOCode(int code) {
     PendingCode = code;
 }

@@ -49,7 +49,6 @@ inline int PendingCode = 0; // use the functions below
 // The one pending code of the program (0 when none). A failing primitive sets it,
 // overwriting any code already pending; IOResult takes it and clears it.
 int IOResult();
-int PendingIOCode();
 void SetPendingIOCode(int code);
 // Raises EInOutError when a code is pending (taking it); what a checked primitive does.
 void CheckIOResult();

@@ -43,8 +43,8 @@ public:
     std::uint32_t Record(std::size_t row) const { return Records[row]; }
     void SetRecord(std::size_t row, std::uint32_t record) { Records[row] = record; }
 
-    // Room for names more names of bytes bytes in all, so that filling the list from a
-    // roster of known size moves nothing.
+    // Room for `names` more names holding `bytes` bytes between them, so that filling the
+    // list from a roster of known size moves nothing.
     void Reserve(std::size_t names, std::size_t bytes);
     // Raises std::length_error when the buffer would pass 4 GiB.
     void Append(std::string_view name, std::uint32_t record = kNoRecord);
@@ -81,12 +81,6 @@ public:
         TNameList &List;
         std::unique_ptr<TState> State;
     };
-
-    // The bytes the list holds for its rows (not what it has reserved).
-    std::size_t MemoryBytes() const {
-        return Chars.size() + Ends.size() * sizeof(std::uint32_t) +
-               Records.size() * sizeof(std::uint32_t);
-    }
 
 private:
     TBuffer<char> Chars;

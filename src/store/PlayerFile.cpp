@@ -246,8 +246,8 @@ void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &re
 
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
-                    const std::function<void()> &onFailedRead) {
-    TRecordFile roster;
+                    const std::function<void()> &onFailedRead, std::size_t bufferRecords) {
+    TRecordFile roster(bufferRecords);
     roster.Bind(kRosterFileName);
     roster.Open();
     roster.Seek(0);
@@ -340,7 +340,7 @@ bool TPlayerRows::Row(std::size_t row, std::string_view &name, std::int32_t &hig
     return true;
 }
 
-void UpdateHighScores(const std::vector<TCardResult> &cards) {
+void UpdateHighScores(const std::vector<TCardResult> &cards, std::size_t bufferRecords) {
     // The totals of the cards of each name, in card order: a record looks its name up
     // once instead of going through every card.
     std::unordered_map<std::string_view, std::vector<std::int32_t>> totals;
@@ -348,8 +348,8 @@ void UpdateHighScores(const std::vector<TCardResult> &cards) {
     for (const TCardResult &card : cards)
         totals[StoredName(card.first)].push_back(card.second);
 
-    TRecordFile scratch;
-    TRecordFile roster;
+    TRecordFile scratch(bufferRecords);
+    TRecordFile roster(bufferRecords);
     scratch.Bind(kScratchFileName);
     roster.Bind(kRosterFileName);
     scratch.Create();

@@ -21,8 +21,12 @@
 inline constexpr const char *kRosterFileName = "PlayRec.inf";
 inline constexpr const char *kScratchFileName = "TempInf.inf";
 
-// The two handles the player selection dialog owns for its whole life.
+// The two handles the player selection dialog owns for its whole life, with read and
+// write buffers of bufferRecords records each.
 struct TPlayerFiles {
+    explicit TPlayerFiles(std::size_t bufferRecords = kDefaultBufferRecords)
+        : BufferRecords(bufferRecords), Roster(bufferRecords), Scratch(bufferRecords) {}
+    const std::size_t BufferRecords;
     TRecordFile Roster;  // bound to PlayRec.inf by LoadPlayerNames
     TRecordFile Scratch; // bound to TempInf.inf afresh by KeepListedPlayers
 };
@@ -66,10 +70,11 @@ void KeepListedPlayers(TPlayerFiles &files, const std::function<TKeepTest()> &re
 // Every player's record, in file order: prepare() once the roster is open at record 0,
 // then onRecord(name, highScore) for each record with a name; a record without one, or
 // with one that shows nothing, is no player. A read that fails calls onFailedRead()
-// before the error is raised.
+// before the error is raised. The roster is read bufferRecords records at a time.
 void ReadPlayerRecs(const std::function<void()> &prepare,
                     const std::function<void(const std::string &, std::int32_t)> &onRecord,
-                    const std::function<void()> &onFailedRead = {});
+                    const std::function<void()> &onFailedRead = {},
+                    std::size_t bufferRecords = kDefaultBufferRecords);
 
 // Every player's record as a row, read from the roster when it is wanted, so that a
 // roster of millions of players costs its readers no memory of their own: Load goes
@@ -81,6 +86,9 @@ void ReadPlayerRecs(const std::function<void()> &prepare,
 // shows what now stands at their records.
 class TPlayerRows {
 public:
+    // The roster is read bufferRecords records at a time.
+    explicit TPlayerRows(std::size_t bufferRecords = kDefaultBufferRecords)
+        : Roster(bufferRecords) {}
     void Load(const std::function<void()> &prepare, const std::function<void()> &onFailedRead);
     std::size_t Size() const { return Players; }
     // The row's name (valid until the next Row or Load) and high score; false when its
@@ -101,9 +109,11 @@ private:
 };
 
 // Raises each record's high score to the total of the first card (in card order) with
-// the same name and a greater total. Order and count of records stay.
+// the same name and a greater total. Order and count of records stay. The roster is
+// read and the new one written bufferRecords records at a time.
 using TCardResult = std::pair<std::string, std::int32_t>; // name, grand total
-void UpdateHighScores(const std::vector<TCardResult> &cards);
+void UpdateHighScores(const std::vector<TCardResult> &cards,
+                      std::size_t bufferRecords = kDefaultBufferRecords);
 
 // The last steps of both rebuilds. Instead of cutting the roster to 0 bytes and copying
 // the scratch file back, which loses players if anything fails or crashes in between,

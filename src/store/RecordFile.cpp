@@ -9,23 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace {
-
-std::size_t BufferRecords = kDefaultBufferRecords;
-
-std::size_t BufferBytes() {
-    return BufferRecords * kRecordSize;
-}
-
-} // namespace
-
-void SetRecordBufferSize(std::size_t records) {
-    BufferRecords = std::max<std::size_t>(records, 1);
-}
-
-std::size_t RecordBufferSize() {
-    return BufferRecords;
-}
+TRecordFile::TRecordFile(std::size_t bufferRecords)
+    : BufferRecords(std::max<std::size_t>(bufferRecords, 1)) {}
 
 TRecordFile::~TRecordFile() {
     Drop();

@@ -14,11 +14,9 @@
 // three steps of a safe replacement (flush to disk, rename, flush the directory). Built
 // on the POSIX file API, every call made through the table in SystemCalls.h.
 
-// The size of a handle's read and write buffers in records (default 1820, 65,520
-// bytes). Tests make it small so that a small roster crosses buffer boundaries.
+// The size of the game's read and write buffers in records: 65,520 bytes, so that a
+// roster of millions of players is read in few system calls with little memory held.
 inline constexpr std::size_t kDefaultBufferRecords = 1820;
-void SetRecordBufferSize(std::size_t records);
-std::size_t RecordBufferSize();
 
 // A handle on a file of 36-byte records. Not copyable. No primitive locks the file.
 //
@@ -34,7 +32,8 @@ std::size_t RecordBufferSize();
 // unwritten records away: only a failed operation leaves any.
 class TRecordFile {
 public:
-    TRecordFile() = default;
+    // bufferRecords: the size of each of its read and write buffers in records (at least 1).
+    explicit TRecordFile(std::size_t bufferRecords = kDefaultBufferRecords);
     ~TRecordFile();
     TRecordFile(const TRecordFile &) = delete;
     TRecordFile &operator=(const TRecordFile &) = delete;
@@ -133,7 +132,9 @@ private:
     bool WriteOut(); // writes the collected records; false on a failure
     void CutPartialRecord(std::int64_t end, std::size_t partial);
     bool KnowSize();
+    std::size_t BufferBytes() const { return BufferRecords * kRecordSize; }
 
+    std::size_t BufferRecords;
     std::string Name;
     int Fd = -1;
     std::int64_t Pos = 0;

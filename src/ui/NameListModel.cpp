@@ -33,10 +33,6 @@ Qt::ItemFlags TNameListModel::flags(const QModelIndex &index) const {
                            : Qt::NoItemFlags;
 }
 
-bool TNameListModel::Contains(std::string_view name) const {
-    return Rows.Find(name) != Rows.Size();
-}
-
 int TNameListModel::RowOf(std::string_view name) const {
     const std::size_t row = Rows.Find(name);
     return row == Rows.Size() ? -1 : static_cast<int>(row);

@@ -27,7 +27,6 @@ public:
     // neither added nor removed through it.
     TNameList &ListForHints() { return Rows; }
     std::string_view Name(int row) const { return Rows.Name(static_cast<std::size_t>(row)); }
-    bool Contains(std::string_view name) const;
     // The first row that holds these stored bytes, or -1.
     int RowOf(std::string_view name) const;
 

@@ -80,7 +80,7 @@ private:
     QTransform ToDevice;
 };
 
-// Columns 0 and 1 look like the fixed cells of a classic string grid: button face with a
+// Columns 0 and 1 are the card's headings, drawn as fixed cells: button face with a
 // raised edge one device pixel wide against its lines, never highlighted, since they can
 // never be selected. Column 2 is cream, or the selection's colour in the selected row.
 // Each face covers every device pixel between its cell's lines; the grid draws the lines

@@ -84,7 +84,9 @@ void TUniformListView::scrollTo(const QModelIndex &index, ScrollHint hint) {
     bar->setValue(int(std::clamp<qint64>(value, bar->minimum(), bar->maximum())));
 }
 
-// Nothing to lay out: a row's place is its number times the row height.
+// Past QListView's own, which lays every row out and keeps its place: here a row's place
+// is its number times the row height, so there is nothing to lay out, and only the
+// view's own bookkeeping (QAbstractItemView's) is brought up to date.
 void TUniformListView::doItemsLayout() {
     QAbstractItemView::doItemsLayout();
 }

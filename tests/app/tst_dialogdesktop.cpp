@@ -399,16 +399,14 @@ TFrameHints TestDialogDesktop::HintsOfGameOver() {
         // Sound off: no cue files here.
         SET_UP(GameScene::NewGame(*game.Win, {QStringLiteral("Ann")}));
         QVERIFY(game.Win->Game().GameActive());
-        for (const int row : GameFolder::kScoringRows) {
-            GameScene::Roll(*game.Win);
-            GameScene::SelectRow(*game.Win, row);
-            if (row != GameFolder::kScoringRows.back()) {
-                SET_UP(GameScene::PressEnter(*game.Win));
-                SET_UP(GameScene::EndPause(*game.Win));
-            } else {
-                hints = HintsOfModalBox([&game] { GameScene::PressEnter(*game.Win); });
-            }
-        }
+        SET_UP(GameScene::PlayToEnd(*game.Win,
+                                    [&hints](bool last, const std::function<void()> &score) {
+                                        if (last) {
+                                            hints = HintsOfModalBox(score);
+                                        } else {
+                                            score();
+                                        }
+                                    }));
         QVERIFY(game.Win->Game().GameOver());
         QCOMPARE(game.Errors, QStringList());
     }();

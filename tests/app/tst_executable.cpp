@@ -261,16 +261,20 @@ void TestExecutable::installsProgramDataAndDesktopFiles() {
 void TestExecutable::installedLauncherPlaysInUserDataFolder_data() {
     QTest::addColumn<bool>("xdgDataHome");
     QTest::addColumn<bool>("withoutProc");
-    QTest::newRow("XDG_DATA_HOME set") << true << false;
-    QTest::newRow("XDG_DATA_HOME unset: ~/.local/share") << false << false;
+    QTest::addColumn<bool>("byName"); // started by its bare name, found on PATH
+    QTest::newRow("XDG_DATA_HOME set") << true << false << false;
+    QTest::newRow("XDG_DATA_HOME unset: ~/.local/share") << false << false << false;
     // A bare chroot or a container may have no /proc: the launcher and the game then
-    // find themselves by the path they were started by.
-    QTest::newRow("no /proc") << true << true;
+    // find themselves by the path they were started by, or the launcher by the folder
+    // on PATH that holds it, as the shell found it.
+    QTest::newRow("no /proc") << true << true << false;
+    QTest::newRow("no /proc, started by name through PATH") << true << true << true;
 }
 
 void TestExecutable::installedLauncherPlaysInUserDataFolder() {
     QFETCH(bool, xdgDataHome);
     QFETCH(bool, withoutProc);
+    QFETCH(bool, byName);
     QVERIFY(Installed());
     const QString prefix = InstallRoot.filePath(QStringLiteral("prefix"));
     const QString launcher = prefix + QStringLiteral("/bin/quintaro");
@@ -290,7 +294,7 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
             QStringLiteral("--mount"), QStringLiteral("--propagation"),
             QStringLiteral("private"), QStringLiteral("sh"),
             QStringLiteral("-c"),      QStringLiteral("mount -t tmpfs none /proc && exec \"$1\""),
-            QStringLiteral("sh"),      launcher};
+            QStringLiteral("sh"),      byName ? QStringLiteral("quintaro") : launcher};
     }
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
@@ -314,6 +318,10 @@ void TestExecutable::installedLauncherPlaysInUserDataFolder() {
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     } else {
         env.remove(QStringLiteral("XDG_DATA_HOME"));
+    }
+    if (byName) {
+        env.insert(QStringLiteral("PATH"),
+                   prefix + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
     }
     QProcess game;
     // Started from elsewhere: the launcher moves to the data folder itself.

@@ -67,23 +67,32 @@ int RunChild() {
                 errors << QStringLiteral("no game was set up");
                 result = 1;
             }
-            auto *cues = Controls::Find<TSoundCues>(window, QStringLiteral("mpPlayer"));
-            if (!cues) {
-                throw std::runtime_error("the window has no sound cues");
-            }
-            const auto *player = Controls::Find<TMediaPlayer>(*cues, QString());
-            if (!player) {
-                throw std::runtime_error("the sound cues have no player");
-            }
             roll->click();
-            // The cue plays from the event loop until it has been played out and the
-            // output let go of; a roll refused or silent holds no output at all.
+            // The cue is handed to the output from the event loop and plays until it has
+            // played out and the output has let go of the device; a roll refused holds no
+            // output at all.
+            const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             QElapsedTimer clock;
             clock.start();
-            while (player->HoldsOutput() && clock.elapsed() < kWaitMs) {
+            bool started = false;
+            int playing = 0;
+            while (errors.isEmpty() && clock.elapsed() < kWaitMs) {
+                playing = TPulseSink::PlayingStreams(env);
+                started = started || playing > 0;
+                if (playing < 0 || (started && playing == 0)) {
+                    break;
+                }
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
-            if (player->HoldsOutput()) {
+            if (!errors.isEmpty()) {
+                // refused: nothing to wait for
+            } else if (playing < 0) {
+                errors << QStringLiteral("pactl did not tell the streams");
+                result = 1;
+            } else if (!started) {
+                errors << QStringLiteral("the cue did not play within %1 ms").arg(kWaitMs);
+                result = 1;
+            } else if (playing != 0) {
                 errors << QStringLiteral("the cue still held its output after %1 ms").arg(kWaitMs);
                 result = 1;
             }
@@ -146,6 +155,9 @@ void tst_installedsound::initTestCase() {
     QVERIFY2(QFile::exists(ProgramFolder() + QLatin1Char('/') + kModule),
              "the sound module is not installed beside the program");
     if (!TPulseSink::Binary().isEmpty()) {
+        // The heard roll waits for its stream to play out, as pactl lists it.
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty(),
+                 "pulseaudio is installed but pactl is not (package pulseaudio-utils)");
         Sink.Start(); // without the binary, the row that listens skips
     }
 }

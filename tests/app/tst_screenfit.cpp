@@ -96,13 +96,12 @@ void TPlacesChild::everyWindow() {
     SET_UP(GameScene::LookAtErrorBox(this, Report));
 
     bool overSeen = false;
-    for (std::size_t i = 0; i < GameFolder::kScoringRows.size(); ++i) {
-        GameScene::Roll(*Win);
-        if (i + 1 == GameFolder::kScoringRows.size()) {
+    GameScene::PlayToEnd(*Win, [&](bool last, const std::function<void()> &score) {
+        if (last) {
             GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, Report);
         }
-        GameScene::Score(*Win, GameFolder::kScoringRows[i]);
-    }
+        score();
+    });
     QVERIFY(Win->Game().GameOver());
     QVERIFY(overSeen);
 }

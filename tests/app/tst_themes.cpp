@@ -23,8 +23,6 @@
 #include <QStyleFactory>
 #include <QTest>
 
-#include <map>
-
 namespace {
 
 const char *const kThemeVariable = "QUINTARO_CONTRAST_THEME";
@@ -163,24 +161,9 @@ void TContrastChild::everyWindow() {
     SET_UP(GameScene::LookAtErrorBox(this, ReportBox));
 
     // The rest of the game, to the box that ends it.
-    std::map<int, std::vector<int>> free;
-    for (int player = 0; player < 3; ++player) {
-        for (int row : GameFolder::kScoringRows) {
-            if (!(player == 0 && row == 1)) {
-                free[player].push_back(row);
-            }
-        }
-    }
     bool overSeen = false;
-    while (!Win->Game().GameOver()) {
-        const int player = Win->Game().CurPlayer();
-        QVERIFY(!free[player].empty());
-        const int row = free[player].front();
-        free[player].erase(free[player].begin());
-        if (!Win->Game().RolledThisTurn()) {
-            GameScene::Roll(*Win);
-        }
-        if (player == 0 && free[player].size() == 6) {
+    GameScene::PlayToEnd(*Win, [&](bool last, const std::function<void()> &score) {
+        if (Win->Game().CurPlayer() == 0 && GameScene::FreeRowCount(*Win) == 7) {
             // All three rolls used: the Roll button is disabled and reads "Have To Score".
             for (int click = 0; click < 8 && GameScene::RollButton(*Win)->isEnabled(); ++click) {
                 GameScene::Roll(*Win);
@@ -189,11 +172,11 @@ void TContrastChild::everyWindow() {
             QTest::qWait(20);
             Report(kMainRollsUsed, *Win);
         }
-        if (player == 2 && free[player].empty()) {
+        if (last) {
             GameScene::LookAtNextModal(this, kGameOverBox, &overSeen, ReportBox);
         }
-        GameScene::Score(*Win, row);
-    }
+        score();
+    });
     QVERIFY(overSeen);
 }
 

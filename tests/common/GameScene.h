@@ -3,10 +3,12 @@
 
 #include "Controls.h"
 #include "Die.h"
+#include "DieView.h"
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PlayerForm.h"
 #include "Random.h"
+#include "RowTable.h"
 #include "StringGrid.h"
 
 #include <QAction>
@@ -251,6 +253,58 @@ inline void PlayTurn(TfrmNuboMain &win, int row) {
     SelectRow(win, row);
     PressEnter(win);
     EndPause(win);
+}
+
+// The first free scoring row of the current player's card, in card order; -1 when none.
+inline int FirstFreeRow(const TfrmNuboMain &win) {
+    const TScoreCard &card = win.Game().Card(win.Game().CurPlayer());
+    for (const int row : RowTable::kScoringRows) {
+        if (!card.GetLine(row).IsUsed()) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// How many scoring rows of the current player's card are free.
+inline int FreeRowCount(const TfrmNuboMain &win) {
+    const TScoreCard &card = win.Game().Card(win.Game().CurPlayer());
+    return static_cast<int>(
+        std::count_if(RowTable::kScoringRows.begin(), RowTable::kScoringRows.end(),
+                      [&card](int row) { return !card.GetLine(row).IsUsed(); }));
+}
+
+// What PlayToEnd does at each score, once the dice are rolled: `score` chooses the row and
+// scores it (and ends the pause after it); `last` says that this score ends the game. A
+// hook may look at the window first, or wrap the score to see the end-of-game box it
+// brings up; it calls score once.
+using TAtScore = std::function<void(bool last, const std::function<void()> &score)>;
+
+// Plays the game that is set up on to its end: each player in turn rolls once (unless
+// the turn has rolled already) and scores the first free row of their card, in card
+// order, through the controls.
+inline void PlayToEnd(TfrmNuboMain &win, const TAtScore &atScore = {}) {
+    const int most = win.Game().CardCount() * static_cast<int>(RowTable::kScoringRows.size());
+    for (int turn = 0; !win.Game().GameOver(); ++turn) {
+        QVERIFY2(turn < most, "the game goes on after every row is scored");
+        const int row = FirstFreeRow(win);
+        QVERIFY(row >= 0);
+        const bool last =
+            win.Game().CurPlayer() + 1 == win.Game().CardCount() && FreeRowCount(win) == 1;
+        if (!win.Game().RolledThisTurn()) {
+            Roll(win);
+        }
+        const auto score = [&win, row] { Score(win, row); };
+        if (atScore) {
+            atScore(last, score);
+        } else {
+            score();
+        }
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(win.Game().GameOver(), last);
+    }
 }
 
 // ---- Every window looked at in turn (for tests that judge each window as shown) ------

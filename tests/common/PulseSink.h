@@ -77,6 +77,22 @@ public:
     // The environment of a process that is to talk to this server only.
     const QProcessEnvironment &ClientEnv() const { return Env; }
 
+    // How many streams play into the server that env leads to, as pactl lists them: sink
+    // inputs that are not corked. An output that has paused its device corks its stream,
+    // and one that has closed it has none. -1 when pactl does not answer.
+    static int PlayingStreams(QProcessEnvironment env) {
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        QProcess pactl;
+        pactl.setProcessEnvironment(env);
+        pactl.start(QStringLiteral("pactl"),
+                    {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+        if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+            return -1;
+        }
+        return static_cast<int>(pactl.readAllStandardOutput().count("Corked: no"));
+    }
+    int PlayingStreams() const { return PlayingStreams(Env); }
+
     // Makes this process itself a client of this server only (for sound it plays).
     void ExportClientEnv() const {
         for (const char *name : {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_CLIENTCONFIG"}) {

@@ -16,8 +16,8 @@
 
 // What every case against the roster file needs, in every test folder: the roster lies in
 // the current folder, so each case gets a fresh empty one, and the record layer's state
-// that a case may change to reach a seam (its buffer size, its fault hook, a pending I/O
-// error code) is as the case found it when the case ends.
+// that a case may change to reach a seam (its fault hook, a pending I/O error code) is as
+// the case found it when the case ends.
 namespace RosterCase {
 
 // A fresh, empty current folder for one case; the old one is current again and the
@@ -47,22 +47,17 @@ private:
 };
 
 // One case's roster: a fresh current folder, no I/O error code left pending by an earlier
-// case, and at the end the fault hook gone and the record buffers at the size they had
-// when the case began.
+// case, and at the end the fault hook gone.
 class TCase {
 public:
-    TCase() : Buffer(RecordBufferSize()) { IOResult(); }
-    ~TCase() {
-        RecordFaults::SetHook({});
-        SetRecordBufferSize(Buffer);
-    }
+    TCase() { IOResult(); }
+    ~TCase() { RecordFaults::SetHook({}); }
     TCase(const TCase &) = delete;
     TCase &operator=(const TCase &) = delete;
     QString Path() const { return Dir.Path(); }
     bool IsValid() const { return Dir.IsValid(); }
 
 private:
-    std::size_t Buffer;
     TScratchDir Dir;
 };
 

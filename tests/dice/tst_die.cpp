@@ -5,6 +5,7 @@
 // folder, as the game loads them from its own folder.
 
 #include "Die.h"
+#include "DieView.h"
 #include "Random.h"
 
 #include <QDir>
@@ -39,11 +40,9 @@ void Apply(TDie &die, Op op) {
     }
 }
 
-// Premultiplied, so that fully transparent pixels compare equal whatever colour they
-// carried.
-QImage Comparable(const QImage &img) {
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+using DieView::Comparable;
+using DieView::Picture;
+using DieView::StateOf;
 
 } // namespace
 
@@ -74,12 +73,18 @@ class TestDie : public QObject {
     }
 
     static void CheckPicture(const TDie &die) {
-        QCOMPARE(die.GetGlyph(), TDie::GlyphOf(FaceBitmaps::Face(die.GetValue())));
-        // On a screen of one device pixel a point the die never takes the larger face.
-        QVERIFY(die.GetGlyph2x().isNull());
-        QCOMPARE(die.iconSize(), die.GetGlyph().size());
-        QCOMPARE(Comparable(die.icon().pixmap(die.iconSize()).toImage()),
-                 Comparable(die.GetGlyph()));
+        const QImage small = TDie::GlyphOf(FaceBitmaps::Face(die.GetValue()));
+        QCOMPARE(die.iconSize(), small.size());
+        QCOMPARE(Picture(die), Comparable(small));
+        // On a screen of one device pixel a point the die never takes the larger face:
+        // asked for twice the size once the faces are gone, it has only the small one
+        // to scale up.
+        const QImage doubled =
+            small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        FaceBitmaps::Free();
+        const QImage shown2x = Picture(die, 2.0);
+        FaceBitmaps::Load();
+        QCOMPARE(shown2x, Comparable(doubled));
     }
 
 private Q_SLOTS:
@@ -105,7 +110,7 @@ private Q_SLOTS:
 
     void newDie() {
         auto die = std::make_unique<TDie>(kLeft, kTop);
-        QCOMPARE(die->GetState(), dsHidden);
+        QCOMPARE(StateOf(*die), dsHidden);
         QVERIFY(die->IsHidden());
         QVERIFY(!die->IsRolled());
         QCOMPARE(die->GetValue(), 0);
@@ -142,10 +147,10 @@ private Q_SLOTS:
 
         TDie *die = DieIn(from);
         const std::int32_t valueBefore = die->GetValue();
-        const QImage glyphBefore = die->GetGlyph();
+        const QImage glyphBefore = Picture(*die);
         Apply(*die, op);
 
-        QCOMPARE(die->GetState(), to);
+        QCOMPARE(StateOf(*die), to);
         QCOMPARE(die->IsHidden(), to == dsHidden);
         QCOMPARE(die->IsRolled(), to == dsRolled);
         QCOMPARE(die->isHidden(), to == dsHidden);
@@ -155,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(die->GetValue() >= 1 && die->GetValue() <= 6);
         } else {
             QCOMPARE(die->GetValue(), valueBefore);
-            QCOMPARE(die->GetGlyph(), glyphBefore);
+            QCOMPARE(Picture(*die), glyphBefore);
         }
         if (die->GetValue() != 0)
             CheckPicture(*die);
@@ -184,7 +189,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 4; ++i) {
             click();
             const bool saved = i % 2 == 1;
-            QCOMPARE(die->GetState(), saved ? dsSaved : dsRolled);
+            QCOMPARE(StateOf(*die), saved ? dsSaved : dsRolled);
             QCOMPARE(die->pos(), QPoint(saved ? kLeft + 100 : kLeft, kTop));
         }
         QCOMPARE(die->GetValue(), value);
@@ -204,7 +209,7 @@ private Q_SLOTS:
         const std::int32_t value = die->GetValue();
         die->Unsave();
         die->PickUp();
-        QCOMPARE(die->GetState(), dsHidden);
+        QCOMPARE(StateOf(*die), dsHidden);
         QVERIFY(die->isHidden());
         QCOMPARE(die->pos(), QPoint(kLeft, kTop));
         QCOMPARE(die->GetValue(), value);
@@ -243,14 +248,14 @@ private Q_SLOTS:
         TDie *die = NewDie();
         std::array<QImage, 7> glyphs;
         for (int k = 1; k <= 6; ++k)
-            glyphs[k] = TDie::GlyphOf(FaceBitmaps::Face(k));
+            glyphs[k] = Comparable(TDie::GlyphOf(FaceBitmaps::Face(k)));
         std::array<int, 7> counts{};
         for (int i = 0; i < kRolls; ++i) {
             die->Roll();
             const std::int32_t v = die->GetValue();
             QVERIFY2(v >= 1 && v <= 6, qPrintable(QString::number(v)));
             ++counts[v];
-            if (die->GetGlyph() != glyphs[v])
+            if (Picture(*die) != glyphs[v])
                 QFAIL(qPrintable(QStringLiteral("roll %1 shows the wrong face").arg(i)));
             die->PickUp();
         }
@@ -266,14 +271,13 @@ private Q_SLOTS:
     // The button keeps its own copy: freeing the unit's pictures leaves it intact.
     void glyphIsTheDiesOwnCopy() {
         TDie *die = DieIn(dsRolled);
-        const QImage shown = die->GetGlyph();
-        const QImage shown2x = die->GetGlyph2x();
+        const QImage shown = Picture(*die);
+        const QImage shown2x = Picture(*die, 2.0); // the die takes its larger face here
         FaceBitmaps::Free();
         QVERIFY(FaceBitmaps::Face(die->GetValue()).isNull());
         QVERIFY(FaceBitmaps::Face2x(die->GetValue()).isNull());
-        QCOMPARE(die->GetGlyph(), shown);
-        QCOMPARE(die->GetGlyph2x(), shown2x);
-        QCOMPARE(Comparable(die->icon().pixmap(die->iconSize()).toImage()), Comparable(shown));
+        QCOMPARE(Picture(*die), shown);
+        QCOMPARE(Picture(*die, 2.0), shown2x);
         FaceBitmaps::Load();
     }
 

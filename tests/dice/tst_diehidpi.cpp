@@ -6,6 +6,7 @@
 // it.
 
 #include "Die.h"
+#include "DieView.h"
 #include "Random.h"
 
 #include <QDir>
@@ -131,16 +132,20 @@ private Q_SLOTS:
         auto *die = new TDie(20, 60, Window.get());
         die->Roll();
         const int k = die->GetValue();
-        QCOMPARE(die->GetGlyph2x().isNull(), !withLarger);
         const QImage grab = die->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(grab.size(), QSize(2 * kDieSize, 2 * kDieSize));
 
-        const QImage small = die->GetGlyph();
+        const QImage small = TDie::GlyphOf(FaceBitmaps::Face(k));
+        QCOMPARE(DieView::Picture(*die), DieView::Comparable(small));
         QImageReader reader(DataDir + QStringLiteral("/face%1@2x.bmp").arg(k), "bmp");
         const QImage large = TDie::GlyphOf(reader.read());
         QCOMPARE(large.size(), QSize(96, 96));
+        // The die took its copy of the larger face when it was rolled: with the faces
+        // gone, its icon at twice the size is still the larger face, when there is one.
+        FaceBitmaps::Free();
+        const QImage shown2x = DieView::Picture(*die, 2.0);
+        QCOMPARE(shown2x == DieView::Comparable(large), withLarger);
         if (withLarger) {
-            QCOMPARE(die->GetGlyph2x(), large);
             QVERIFY2(FindExactly(grab, large).has_value(),
                      "the larger face is not shown pixel for pixel");
         } else {

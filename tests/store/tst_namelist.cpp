@@ -89,31 +89,34 @@ private Q_SLOTS:
         QTest::addColumn<std::vector<TEntry>>("roster");
         QTest::addColumn<TRows>("rows");
         QTest::addColumn<TRemoved>("removed");
+        // In file order with good hints, every staying row keeps one.
+        QTest::addColumn<bool>("everyHinted");
         const std::vector<TEntry> anns{{"Ann", 1}, {"Bob", 2}, {"Ann", 3}};
         const TRows annRows{{"Ann", 0}, {"Bob", 1}, {"Ann", 2}};
         QTest::newRow("one of two Ann rows removed: both Ann records stay")
-            << anns << annRows << TRemoved{0};
-        QTest::newRow("the other Ann row removed") << anns << annRows << TRemoved{2};
-        QTest::newRow("both Ann rows removed") << anns << annRows << TRemoved{0, 2};
+            << anns << annRows << TRemoved{0} << false;
+        QTest::newRow("the other Ann row removed") << anns << annRows << TRemoved{2} << false;
+        QTest::newRow("both Ann rows removed") << anns << annRows << TRemoved{0, 2} << false;
         QTest::newRow("two of three Ann rows removed")
             << std::vector<TEntry>{{"Ann", 1}, {"Ann", 2}, {"Bob", 3}, {"Ann", 4}}
-            << TRows{{"Ann", 0}, {"Ann", 1}, {"Bob", 2}, {"Ann", 3}} << TRemoved{0, 3};
-        QTest::newRow("nothing removed") << anns << annRows << TRemoved{};
-        QTest::newRow("everything removed") << anns << annRows << TRemoved{0, 1, 2};
+            << TRows{{"Ann", 0}, {"Ann", 1}, {"Bob", 2}, {"Ann", 3}} << TRemoved{0, 3} << false;
+        QTest::newRow("nothing removed") << anns << annRows << TRemoved{} << false;
+        QTest::newRow("everything removed") << anns << annRows << TRemoved{0, 1, 2} << false;
         QTest::newRow("records of nameless players and of another program")
             << std::vector<TEntry>{{"a", 1}, {"", 0}, {"x", 5}, {"b", 2}, {"", 7}}
-            << TRows{{"a", 0}, {"b", 3}} << TRemoved{0};
+            << TRows{{"a", 0}, {"b", 3}} << TRemoved{0} << false;
         QTest::newRow("a name added this run, its record unknown")
             << std::vector<TEntry>{{"a", 1}, {"b", 2}, {"c", 0}}
-            << TRows{{"a", 0}, {"b", 1}, {"c", kNone}} << TRemoved{1};
+            << TRows{{"a", 0}, {"b", 1}, {"c", kNone}} << TRemoved{1} << false;
         QTest::newRow("hints one record off, as after a change by another program")
             << std::vector<TEntry>{{"new", 9}, {"a", 1}, {"b", 2}, {"c", 3}}
-            << TRows{{"a", 0}, {"b", 1}, {"c", 2}} << TRemoved{0};
+            << TRows{{"a", 0}, {"b", 1}, {"c", 2}} << TRemoved{0} << false;
         QTest::newRow("list out of file order")
             << std::vector<TEntry>{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}
-            << TRows{{"d", 3}, {"b", 1}, {"c", 2}, {"a", 0}} << TRemoved{1, 3};
+            << TRows{{"d", 3}, {"b", 1}, {"c", 2}, {"a", 0}} << TRemoved{1, 3} << false;
         QTest::newRow("two rows hinting one record")
-            << std::vector<TEntry>{{"a", 1}, {"b", 2}} << TRows{{"a", 0}, {"b", 0}} << TRemoved{0};
+            << std::vector<TEntry>{{"a", 1}, {"b", 2}} << TRows{{"a", 0}, {"b", 0}} << TRemoved{0}
+            << false;
 
         // Long lists take the test into its buckets of hashed names, with the removed
         // rows or the staying ones the fewer; names listed twice lose one row or both.
@@ -129,12 +132,12 @@ private Q_SLOTS:
             if (i % 4 != 1)
                 mostOf.push_back(i);
         }
-        QTest::newRow("long, first half removed") << roster << rows << firstHalf;
-        QTest::newRow("long, every third removed") << roster << rows << everyThird;
-        QTest::newRow("long, three quarters removed") << roster << rows << mostOf;
+        QTest::newRow("long, first half removed") << roster << rows << firstHalf << true;
+        QTest::newRow("long, every third removed") << roster << rows << everyThird << true;
+        QTest::newRow("long, three quarters removed") << roster << rows << mostOf << true;
         TRows reversed(rows.rbegin(), rows.rend());
         QTest::newRow("long, reversed list, every third removed")
-            << roster << reversed << everyThird;
+            << roster << reversed << everyThird << false;
 
         // One name listed 10,000 times, between 10,000 others: its rows crowd one bucket
         // past its room, on the removed side, the staying side or both, which the
@@ -155,17 +158,17 @@ private Q_SLOTS:
                 theOthers.push_back(i);
         }
         QTest::newRow("long, 10,000 copies of one name, half of them removed")
-            << twins << twinRows << someTwins;
+            << twins << twinRows << someTwins << true;
         QTest::newRow("long, 10,000 copies of one name, all removed")
-            << twins << twinRows << allTwins;
+            << twins << twinRows << allTwins << true;
         QTest::newRow("long, 10,000 copies of one name, most of them staying alone")
-            << twins << twinRows << theOthers;
+            << twins << twinRows << theOthers << true;
     }
     void keepTest() {
         QFETCH(std::vector<TEntry>, roster);
         QFETCH(TRows, rows);
         QFETCH(TRemoved, removed);
-        SetRecordBufferSize(7);
+        QFETCH(bool, everyHinted);
         WriteBytes(kRosterFileName, Roster(roster));
         TNameList list;
         for (const TRow &row : rows)
@@ -174,7 +177,7 @@ private Q_SLOTS:
         for (const int row : removed)
             marks[std::size_t(row)] = true;
 
-        TPlayerFiles files;
+        TPlayerFiles files{7};
         files.Roster.Bind(kRosterFileName);
         KeepRule::ClearSelected(files, list, marks);
         const std::vector<TEntry> after = Entries(ReadBytes(kRosterFileName));
@@ -191,9 +194,7 @@ private Q_SLOTS:
             QVERIFY(hint < after.size());
             QCOMPARE(after[hint].first, std::string(list.Name(row)));
         }
-        // In file order with good hints, every staying row keeps one.
-        if (QByteArray(QTest::currentDataTag()).startsWith("long, ") &&
-            !QByteArray(QTest::currentDataTag()).contains("reversed"))
+        if (everyHinted)
             QCOMPARE(hinted, list.Size());
     }
 

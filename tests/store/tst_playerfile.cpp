@@ -30,10 +30,12 @@ void Keep(TPlayerFiles &files, const std::vector<std::string> &listed) {
     KeepRule::KeepListed(files, [&] { return listed; });
 }
 
-std::vector<TEntry> ReadAll() {
+std::vector<TEntry> ReadAll(std::size_t bufferRecords = kDefaultBufferRecords) {
     std::vector<TEntry> entries;
-    ReadPlayerRecs([] {}, [&](const std::string &name,
-                              std::int32_t score) { entries.emplace_back(name, score); });
+    ReadPlayerRecs(
+        [] {},
+        [&](const std::string &name, std::int32_t score) { entries.emplace_back(name, score); }, {},
+        bufferRecords);
     return entries;
 }
 
@@ -64,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(ReadBytes(kRosterFileName).size(), std::size_t(0));
         QCOMPARE(files.Roster.FileName(), std::string(kRosterFileName));
         QVERIFY(!files.Roster.IsOpen());
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
     }
 
     void emptyRosterGivesNoNames() {
@@ -222,7 +224,6 @@ private Q_SLOTS:
         QFETCH(TListOrder, order);
         QFETCH(int, removeEvery);
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         // Names of 2 to 40 characters, some appearing twice in the roster.
         std::vector<TEntry> entries;
         for (int i = 0; i < players; ++i) {
@@ -265,7 +266,7 @@ private Q_SLOTS:
             if (kept)
                 expected.push_back({e.first.substr(0, 30), e.second});
         }
-        TPlayerFiles files;
+        TPlayerFiles files{std::size_t(bufferRecords)};
         LoadNames(files);
         Keep(files, listed);
         QCOMPARE(Entries(ReadBytes(kRosterFileName)), expected);
@@ -278,7 +279,6 @@ private Q_SLOTS:
     void readersHandOnEveryNameLength_data() { RosterCase::BufferRows({1, 4}); }
     void readersHandOnEveryNameLength() {
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         std::vector<TEntry> entries;
         for (int length = 30; length >= 0; --length) {
             entries.emplace_back(std::string(std::size_t(length), char('A' + length % 26)), length);
@@ -303,9 +303,9 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(players.size(), entries.size() - 2);
-        TPlayerFiles files;
+        TPlayerFiles files{std::size_t(bufferRecords)};
         QCOMPARE(LoadNames(files), names);
-        QCOMPARE(ReadAll(), players);
+        QCOMPARE(ReadAll(std::size_t(bufferRecords)), players);
     }
 
     // A record without a name (what a power cut can leave where a new record was to go,
@@ -348,12 +348,12 @@ private Q_SLOTS:
     void updateAcrossBufferBoundaries_data() { RosterCase::BufferRows({1, 2, 3}); }
     void updateAcrossBufferBoundaries() {
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         std::vector<TEntry> entries;
         for (int i = 0; i < 10; ++i)
             entries.emplace_back("p" + std::to_string(i), 100);
         WriteBytes(kRosterFileName, Roster(entries) + "tail");
-        UpdateHighScores({{"p0", 200}, {"p2", 50}, {"p3", 300}, {"p4", 400}, {"p9", 900}});
+        UpdateHighScores({{"p0", 200}, {"p2", 50}, {"p3", 300}, {"p4", 400}, {"p9", 900}},
+                         std::size_t(bufferRecords));
         entries[0].second = 200;
         entries[3].second = 300;
         entries[4].second = 400;
@@ -414,7 +414,6 @@ private Q_SLOTS:
         QFETCH(int, records);
         QFETCH(std::vector<int>, nameless);
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         std::vector<TEntry> players; // with their record numbers as scores
         TBytes bytes;
         for (int i = 0; i < records; ++i) {
@@ -431,7 +430,7 @@ private Q_SLOTS:
         }
         WriteBytes(kRosterFileName, bytes);
 
-        TPlayerFiles files;
+        TPlayerFiles files{std::size_t(bufferRecords)};
         TNameList list;
         LoadPlayerNames(files, list);
         QCOMPARE(list.Size(), players.size());
@@ -441,7 +440,7 @@ private Q_SLOTS:
                 QFAIL(("list row " + std::to_string(row) + " is wrong").c_str());
         }
 
-        TPlayerRows rows;
+        TPlayerRows rows{std::size_t(bufferRecords)};
         bool prepared = false;
         rows.Load([&] { prepared = true; }, {});
         QVERIFY(prepared);
@@ -458,16 +457,15 @@ private Q_SLOTS:
             QCOMPARE(std::string(name), players[row].first);
             QCOMPARE(score, players[row].second);
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
     }
 
     // The rows learn how many players there are from one read through: a failed read
     // there is raised after onFailedRead, with the players read before it as the rows.
     // A row whose record cannot be read later says so and raises nothing.
     void playerRowsWhenAReadFails() {
-        SetRecordBufferSize(2);
         WriteBytes(kRosterFileName, Roster({{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}}));
-        TPlayerRows rows;
+        TPlayerRows rows{2};
         bool failedRead = false;
         {
             RecordFaults::TFaultPlan plan(4, EIO); // open, fstat, a read, then the second read
@@ -488,7 +486,7 @@ private Q_SLOTS:
             QVERIFY(!rows.Row(4, name, score)); // beyond the read-ahead of rows 0 and 1
             QVERIFY(plan.Fired());
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
         QVERIFY(rows.Row(4, name, score));
         QCOMPARE(std::string(name), std::string("e"));
         QCOMPARE(score, 5);

@@ -59,10 +59,7 @@ class TestRecordFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() {
-        Case = std::make_unique<RosterCase::TCase>();
-        SetRecordBufferSize(kDefaultBufferRecords);
-    }
+    void init() { Case = std::make_unique<RosterCase::TCase>(); }
     void cleanup() { Case.reset(); }
 
     void encodesTheFileLayout() {
@@ -165,11 +162,13 @@ private Q_SLOTS:
         TRecordFile f;
         f.Bind("missing.inf");
         f.Open(TIoCheck::Unchecked);
-        QCOMPARE(PendingIOCode(), 2);
         QVERIFY(!f.IsOpen());
+        QCOMPARE(IOResult(), 2);
+        QCOMPARE(IOResult(), 0); // taken and cleared
+        f.Open(TIoCheck::Unchecked);
         f.Close(TIoCheck::Unchecked); // a later failure overwrites the code
         QCOMPARE(IOResult(), 103);
-        QCOMPARE(IOResult(), 0); // taken and cleared
+        QCOMPARE(IOResult(), 0);
     }
 
     void checkedRaisesAndClears() {
@@ -182,7 +181,7 @@ private Q_SLOTS:
             QCOMPARE(e.ErrorCode(), 2);
             QCOMPARE(std::string(e.what()), std::string("File not found"));
         }
-        QCOMPARE(PendingIOCode(), 0);
+        QCOMPARE(IOResult(), 0);
         QCOMPARE(CodeOf([&] { f.Close(); }), 103);
         QCOMPARE(CodeOf([&] { f.Read(*std::make_unique<TPlayerRec>()); }), 103);
         QCOMPARE(CodeOf([&] { f.Write(TPlayerRec()); }), 103);
@@ -259,8 +258,7 @@ private Q_SLOTS:
     void buffersCrossRecordsAndBoundaries_data() { RosterCase::BufferRows({1, 3}); }
     void buffersCrossRecordsAndBoundaries() {
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
-        TRecordFile f;
+        TRecordFile f{std::size_t(bufferRecords)};
         f.Bind("b.inf");
         f.Create();
         for (int i = 0; i < 20; ++i)
@@ -302,13 +300,12 @@ private Q_SLOTS:
         QFETCH(int, bufferRecords);
         QFETCH(int, records);
         QFETCH(int, tail);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         const TBytes initial = Numbered(records) + TBytes(std::size_t(tail), 'x');
         // The late record follows the early one, or takes the tail's place in a file
         // whose reader was at end at once.
         const int late = records > 0 ? records + 1 : 0;
         const auto append = [&](int at, const std::string &name) {
-            TRecordFile other;
+            TRecordFile other{std::size_t(bufferRecords)};
             other.Bind("r.inf");
             other.Open();
             other.Seek(at);
@@ -323,7 +320,7 @@ private Q_SLOTS:
             std::vector<std::string> steps;
             {
                 TStepLog log;
-                TRecordFile f;
+                TRecordFile f{std::size_t(bufferRecords)};
                 f.Bind("r.inf");
                 f.Open();
                 bool first = true;
@@ -432,7 +429,6 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, count);
         QFETCH(long, failAt);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         const TBytes records = Numbered(count);
         const TBytes earlier = Roster(std::vector<TEntry>(std::size_t(before), {"before", 9}));
 
@@ -448,7 +444,7 @@ private Q_SLOTS:
                 }
                 return fault;
             });
-            TRecordFile f;
+            TRecordFile f{std::size_t(bufferRecords)};
             f.Bind("w.inf");
             const int code = CodeOf([&] {
                 f.Create();

@@ -21,6 +21,9 @@ using namespace StoreTest;
 
 namespace {
 
+// Small buffers: many system steps per rewrite for a kill to land between.
+constexpr std::size_t kBufferRecords = 16;
+
 std::vector<TEntry> Players(const std::string &prefix, int count, int scoreBase) {
     std::vector<TEntry> entries;
     for (int i = 0; i < count; ++i)
@@ -32,7 +35,7 @@ std::vector<TEntry> Players(const std::string &prefix, int count, int scoreBase)
 // replaces it, through the scratch file, with whichever of a and b it is not.
 void RewriteToTheOther(const std::vector<TPlayerRec> &a, const std::vector<TPlayerRec> &b,
                        const TBytes &aBytes) {
-    TRecordFile roster, scratch;
+    TRecordFile roster(kBufferRecords), scratch(kBufferRecords);
     roster.Bind(kRosterFileName);
     scratch.Bind(kScratchFileName);
     scratch.Create();
@@ -64,7 +67,6 @@ template <typename F> pid_t StartChild(F body) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::alarm(30);
-        SetRecordBufferSize(16); // many system steps per rewrite
         try {
             for (;;)
                 body();
@@ -155,12 +157,12 @@ private Q_SLOTS:
         // all records carry one total, the same names in the same order.
         const auto update = [&] {
             std::int32_t current = 0;
-            ReadPlayerRecs([] {},
-                           [&](const std::string &, std::int32_t score) { current = score; });
+            ReadPlayerRecs([] {}, [&](const std::string &, std::int32_t score) { current = score; },
+                           {}, kBufferRecords);
             std::vector<TCardResult> cards;
             for (const TEntry &p : players)
                 cards.emplace_back(p.first, current + 1);
-            UpdateHighScores(cards);
+            UpdateHighScores(cards, kBufferRecords);
         };
         const long perRewrite = MicrosecondsPerRun(update);
         const long maxDelay = std::clamp(3 * perRewrite, 200L, 30000L);

@@ -69,15 +69,16 @@ TOperationCase OperationCase(TOperation operation) {
                 true, true};
     case TOperation::ReadPlayerRecs:
         return {"ReadPlayerRecs",
-                [](TPlayerFiles &, TSeen &seen) {
-                    ReadPlayerRecs([] {}, [&](const std::string &n,
-                                              std::int32_t) { seen.Names.push_back(n); });
+                [](TPlayerFiles &f, TSeen &seen) {
+                    ReadPlayerRecs(
+                        [] {}, [&](const std::string &n, std::int32_t) { seen.Names.push_back(n); },
+                        {}, f.BufferRecords);
                 },
                 false, false};
     case TOperation::UpdateHighScores:
         return {"UpdateHighScores",
-                [](TPlayerFiles &, TSeen &) {
-                    UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
+                [](TPlayerFiles &f, TSeen &) {
+                    UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}}, f.BufferRecords);
                 },
                 true, true};
     }
@@ -164,7 +165,6 @@ private Q_SLOTS:
         QFETCH(int, err);
         QFETCH(bool, partial);
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         const TOperationCase op = OperationCase(operation);
         const TBytes before = SevenPlayers();
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         Reset(before);
         TSeen allSeenRun;
         {
-            TPlayerFiles files;
+            TPlayerFiles files{std::size_t(bufferRecords)};
             files.Roster.Bind(kRosterFileName);
             op.Run(files, allSeenRun);
         }
@@ -192,7 +192,7 @@ private Q_SLOTS:
             bool fired = false;
             std::string where;
             {
-                TPlayerFiles files;
+                TPlayerFiles files{std::size_t(bufferRecords)};
                 files.Roster.Bind(kRosterFileName);
                 RecordFaults::TFaultPlan plan(k, err, partial);
                 try {

@@ -72,7 +72,6 @@ private Q_SLOTS:
             many.emplace_back("player " + std::to_string(i), i);
         const TBytes before = Roster(many);
         Reset(before);
-        SetRecordBufferSize(16);
 
         struct rlimit old;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -80,7 +79,7 @@ private Q_SLOTS:
         low.rlim_cur = 1000; // not a multiple of the buffer nor of 36
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &low), 0);
-        const int code = CodeOf([] { UpdateHighScores({{"player 3", 77}}); });
+        const int code = CodeOf([] { UpdateHighScores({{"player 3", 77}}, 16); });
         const long scratchSize = [] {
             struct stat st;
             return ::stat(kScratchFileName, &st) == 0 ? long(st.st_size) : -1L;

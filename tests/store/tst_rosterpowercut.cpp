@@ -28,8 +28,8 @@ enum class TStart {
     NoRoster,        // nothing: the first start makes the roster, then the operation runs
 };
 
-void Run(TOperation operation) {
-    TPlayerFiles files;
+void Run(TOperation operation, std::size_t bufferRecords) {
+    TPlayerFiles files{bufferRecords};
     files.Roster.Bind(kRosterFileName);
     switch (operation) {
     case TOperation::AppendPlayer:
@@ -42,7 +42,7 @@ void Run(TOperation operation) {
         ClearP1P4P5(files);
         return;
     case TOperation::UpdateHighScores:
-        UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}});
+        UpdateHighScores({{"p1", 500}, {"p5", 20}, {"p4", 900}}, bufferRecords);
         return;
     }
     QFAIL("unknown operation");
@@ -132,7 +132,6 @@ private Q_SLOTS:
         QFETCH(TOperation, operation);
         QFETCH(TStart, start);
         QFETCH(int, bufferRecords);
-        SetRecordBufferSize(std::size_t(bufferRecords));
         const PowerCut::TFiles before = StartFiles(start);
         const auto oldRoster = before.find(kRosterFileName);
         const std::vector<TEntry> oldEntries =
@@ -144,10 +143,10 @@ private Q_SLOTS:
         {
             PowerCut::TStepLog log;
             if (start == TStart::NoRoster) {
-                TPlayerFiles first;
+                TPlayerFiles first{std::size_t(bufferRecords)};
                 LoadPlayerNames(first, [](const std::string &) {});
             }
-            Run(operation);
+            Run(operation, std::size_t(bufferRecords));
             events = log.Events;
         }
         const std::vector<TEntry> newEntries = Players(ReadBytes(kRosterFileName));
@@ -173,7 +172,7 @@ private Q_SLOTS:
                         return false;
                     }
                     // The next start, as the player dialog's creation makes it.
-                    TPlayerFiles next;
+                    TPlayerFiles next{std::size_t(bufferRecords)};
                     std::vector<std::string> names;
                     const int code = CodeOf([&] {
                         LoadPlayerNames(next, [&](const std::string &n) { names.push_back(n); });
@@ -189,7 +188,8 @@ private Q_SLOTS:
                         ReadPlayerRecs([] {},
                                        [&](const std::string &n, std::int32_t score) {
                                            table.emplace_back(n, score);
-                                       });
+                                       },
+                                       {}, std::size_t(bufferRecords));
                     });
                     if (tableCode != 0 || table != onDisk) {
                         failure = where + ": the high-score table differs from the roster";

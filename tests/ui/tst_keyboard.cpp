@@ -229,7 +229,7 @@ void TestKeyboard::dieTellsFaceAndColumn() {
 
     die->setFocus();
     Press(Qt::Key_Space);
-    QCOMPARE(die->GetState(), dsSaved);
+    QCOMPARE(DieView::StateOf(*die), dsSaved);
     QCOMPARE(Name(die), face + QStringLiteral(", Saved"));
     Press(Qt::Key_Space);
     QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
@@ -241,7 +241,7 @@ void TestKeyboard::dieTellsFaceAndColumn() {
     Press(Qt::Key_Return);
     QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")), "timeout",
                                       Qt::DirectConnection));
-    QCOMPARE(die->GetState(), dsHidden);
+    QCOMPARE(DieView::StateOf(*die), dsHidden);
     QCOMPARE(Name(die), face + QStringLiteral(", Rolled"));
     QVERIFY(QAccessible::queryAccessibleInterface(die)->state().invisible);
 }
@@ -331,18 +331,12 @@ void TestKeyboard::messageBoxesReadOut() {
     if (gameOver) {
         SET_UP(MakeWindow());
         StartGame({QStringLiteral("Ann")});
-        for (const int row : kScoringRows) {
-            Named<QPushButton>(QStringLiteral("btnRoll"))->click();
-            Named<TStringGrid>(QStringLiteral("sgScoreDisplay"))->SetCurrentCell(2, row);
-            if (row == kScoringRows.back()) {
+        GameScene::PlayToEnd(*Win, [&answer](bool last, const std::function<void()> &score) {
+            if (last) {
                 answer();
             }
-            QTest::keyClick(Named<TStringGrid>(QStringLiteral("sgScoreDisplay")), Qt::Key_Return);
-            if (row != kScoringRows.back()) {
-                QVERIFY(QMetaObject::invokeMethod(Named<QTimer>(QStringLiteral("Timer1")),
-                                                  "timeout", Qt::DirectConnection));
-            }
-        }
+            score();
+        });
         QVERIFY(Win->Game().GameOver());
         QCOMPARE(name, QStringLiteral("Done"));
         // A reader reads the box's text from its label, and a description besides:
@@ -462,9 +456,9 @@ void TestKeyboard::keyboardOnlyGame() {
         Press(Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), Die(5));
         Press(Qt::Key_Space);
-        QCOMPARE(Die(5)->GetState(), dsSaved);
+        QCOMPARE(DieView::StateOf(*Die(5)), dsSaved);
         Press(Qt::Key_Space);
-        QCOMPARE(Die(5)->GetState(), dsRolled);
+        QCOMPARE(DieView::StateOf(*Die(5)), dsRolled);
         Press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Named<QPushButton>(QStringLiteral("btnRoll")));
         Press(Qt::Key_Space); // PickUp
@@ -768,28 +762,28 @@ void TestKeyboard::digitKeysMoveTheDice() {
     auto *control = Named<QWidget>(focus);
     control->setFocus();
     QCOMPARE(QApplication::focusWidget(), control);
-    const TDieState before = Die(die)->GetState();
+    const TDieState before = DieView::StateOf(*Die(die));
     const int left = Die(die)->x();
     QSignalSpy clicks(Die(die), &QAbstractButton::clicked);
     Press(Qt::Key(key), modifiers);
     QCOMPARE(QApplication::focusWidget(), control);
     for (int other = 1; other <= 5; ++other) {
         if (other != die) {
-            QCOMPARE(Die(other)->GetState(), rolled ? dsRolled : dsHidden);
+            QCOMPARE(DieView::StateOf(*Die(other)), rolled ? dsRolled : dsHidden);
         }
     }
     if (!moves) {
-        QCOMPARE(Die(die)->GetState(), before);
+        QCOMPARE(DieView::StateOf(*Die(die)), before);
         QCOMPARE(Die(die)->x(), left);
         QCOMPARE(clicks.count(), 0);
         return;
     }
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(Die(die)->GetState(), dsSaved);
+    QCOMPARE(DieView::StateOf(*Die(die)), dsSaved);
     QCOMPARE(Die(die)->x(), left + 100);
     QCOMPARE(Die(die)->accessibleName(), QString::number(Die(die)->GetValue()) + ", Saved");
     Press(Qt::Key(key), modifiers);
-    QCOMPARE(Die(die)->GetState(), dsRolled);
+    QCOMPARE(DieView::StateOf(*Die(die)), dsRolled);
     QCOMPARE(Die(die)->x(), left);
 }
 
@@ -892,7 +886,7 @@ void TestKeyboard::twoPlayerGameByKeys() {
                         tabTo(Die(d));
                         press(Qt::Key_Space);
                     }
-                    QCOMPARE(Die(d)->GetState(), dsSaved);
+                    QCOMPARE(DieView::StateOf(*Die(d)), dsSaved);
                 }
             }
             bool anyRolled = false;

@@ -46,8 +46,6 @@
 
 namespace {
 
-using GameFolder::kScoringRows;
-
 // What the error box says when a cue's file is missing.
 const QString kNoRollCue =
     QStringLiteral("Cannot play the sound \"dice.wav\": the file does not exist");
@@ -394,31 +392,31 @@ void TestMainForm::onePlayerToGameOver() {
     SoundOff();
     QCOMPARE(StoredHighScore("Solo"), std::optional<std::int32_t>(0));
 
-    for (std::size_t i = 0; i + 1 < kScoringRows.size(); ++i) {
-        PlayTurn(kScoringRows[i]);
+    TBoxSeen box;
+    bool busyAtRewrite = false;
+    GameScene::PlayToEnd(*Win, [&](bool last, const std::function<void()> &score) {
         QCOMPARE(Win->Game().CurPlayer(), 0);
         QVERIFY(!Win->Game().GameOver());
-    }
-
-    // The thirteenth score completes the card and ends the game.
-    if (dingMissing) {
-        Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
-        QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
-    }
-    ClickRoll();
-    SelectRow(kScoringRows.back());
-    TBoxSeen box;
-    AnswerNextBox(box);
-    // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
-    bool busyAtRewrite = false;
-    RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
-        if (step == RecordFaults::TStep::Rename) {
-            const QCursor *cursor = QGuiApplication::overrideCursor();
-            busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+        if (!last) {
+            score();
+            return;
         }
-        return RecordFaults::TFault{};
+        // The thirteenth score completes the card and ends the game.
+        if (dingMissing) {
+            Named<QAction>(QStringLiteral("miToggleSound"))->trigger();
+            QVERIFY(Named<TSoundCues>(QStringLiteral("mpPlayer"))->SoundOn());
+        }
+        AnswerNextBox(box);
+        // The rewrite of the roster runs under the busy cursor, which is gone once it ends.
+        RecordFaults::SetHook([&](RecordFaults::TStep step, const std::string &) {
+            if (step == RecordFaults::TStep::Rename) {
+                const QCursor *cursor = QGuiApplication::overrideCursor();
+                busyAtRewrite = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+            }
+            return RecordFaults::TFault{};
+        });
+        score();
     });
-    PressEnter();
     RecordFaults::SetHook({});
     QVERIFY(busyAtRewrite);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -544,18 +542,18 @@ void TestMainForm::savedDiceKeptOverAPickUp() {
     QTest::mouseClick(Die(2), Qt::LeftButton);
     QTest::mouseClick(Die(4), Qt::LeftButton);
     QCOMPARE(Die(2)->x(), 120);
-    QCOMPARE(Die(2)->GetState(), dsSaved);
+    QCOMPARE(DieView::StateOf(*Die(2)), dsSaved);
 
     ClickRoll(); // PickUp
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
     for (int i = 1; i <= 5; ++i) {
         const bool saved = i == 2 || i == 4;
         QCOMPARE(Die(i)->isVisible(), saved);
-        QCOMPARE(Die(i)->GetState(), saved ? dsSaved : dsHidden);
+        QCOMPARE(DieView::StateOf(*Die(i)), saved ? dsSaved : dsHidden);
     }
     // A die brought back after the pick-up is not rolled; it goes at the next pick-up.
     QTest::mouseClick(Die(4), Qt::LeftButton);
-    QCOMPARE(Die(4)->GetState(), dsRolled);
+    QCOMPARE(DieView::StateOf(*Die(4)), dsRolled);
 
     ClickRoll(); // Roll 2
     QCOMPARE(Die(2)->GetValue(), faces[1]);
@@ -565,15 +563,15 @@ void TestMainForm::savedDiceKeptOverAPickUp() {
         QVERIFY(Die(i)->isVisible());
     }
     ClickRoll(); // PickUp: 1, 3, 4 and 5 go, the saved one stays
-    QCOMPARE(Die(4)->GetState(), dsHidden);
-    QCOMPARE(Die(2)->GetState(), dsSaved);
+    QCOMPARE(DieView::StateOf(*Die(4)), dsHidden);
+    QCOMPARE(DieView::StateOf(*Die(2)), dsSaved);
 
     // The turn change brings the saved die back to the Rolled column, hidden.
     SelectRow(RowTable::kChance);
     PressEnter();
     EndPause();
     for (int i = 1; i <= 5; ++i) {
-        QCOMPARE(Die(i)->GetState(), dsHidden);
+        QCOMPARE(DieView::StateOf(*Die(i)), dsHidden);
         QCOMPARE(Die(i)->x(), 20);
     }
 }
@@ -593,7 +591,7 @@ void TestMainForm::pickUpWithEveryDieSavedDoesNothing() {
     QTest::mouseClick(Die(3), Qt::LeftButton);
     ClickRoll();
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 2"));
-    QCOMPARE(Die(3)->GetState(), dsHidden);
+    QCOMPARE(DieView::StateOf(*Die(3)), dsHidden);
 }
 
 void TestMainForm::enterScoresWhateverTheModifiers_data() {
@@ -703,7 +701,7 @@ void TestMainForm::newGameDuringThePause() {
         QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
         QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
         for (int i = 1; i <= 5; ++i) {
-            QCOMPARE(Die(i)->GetState(), dsHidden);
+            QCOMPARE(DieView::StateOf(*Die(i)), dsHidden);
             QCOMPARE(Die(i)->x(), 20);
         }
         QCOMPARE(Cell(2, RowTable::kTotal), QString());
@@ -751,7 +749,7 @@ void TestMainForm::newGameWithNobodyPickedTearsDown() {
     QCOMPARE(Named<QPushButton>(QStringLiteral("btnRoll"))->text(), QStringLiteral("Roll 1"));
     QVERIFY(!Named<QPushButton>(QStringLiteral("btnRoll"))->isEnabled());
     for (int i = 1; i <= 5; ++i) {
-        QCOMPARE(Die(i)->GetState(), dsHidden);
+        QCOMPARE(DieView::StateOf(*Die(i)), dsHidden);
         QCOMPARE(Die(i)->x(), 20);
     }
     QCOMPARE(Cell(0, 1), QStringLiteral("Ones"));

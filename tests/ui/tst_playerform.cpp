@@ -172,19 +172,27 @@ private Q_SLOTS:
     }
 
     // A record that cannot be read at start-up: the names before it stay listed, the
-    // error is shown, and the dialog is made all the same.
+    // error is shown, and the dialog is made all the same. The roster holds more
+    // players than one read takes in, and the second read fails.
     void startUpReadError() {
-        RosterBytes::Write(kFive);
-        SetRecordBufferSize(1);
-        FailRead(3, EIO);
+        Recs roster;
+        QStringList firstRead;
+        for (std::size_t i = 0; i < kDefaultBufferRecords + 3; ++i) {
+            roster.emplace_back("P" + std::to_string(i), 0);
+            if (i < kDefaultBufferRecords) {
+                firstRead << QStringLiteral("P%1").arg(i);
+            }
+        }
+        RosterBytes::Write(roster);
+        FailRead(2, EIO);
         TfrmPlayerEntry dlg;
-        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert"}));
+        QCOMPARE(Listed(dlg), firstRead);
         QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});
         // Still usable: the next addition goes to the end of the roster.
         dlg.show();
         Edit(dlg)->setText(QStringLiteral("Fritz"));
         Click(dlg, "btnAddToList");
-        QCOMPARE(Listed(dlg), (QStringList{"Anna", "Bert", "Fritz"}));
+        QCOMPARE(Listed(dlg), firstRead + QStringList{QStringLiteral("Fritz")});
         QCOMPARE(RosterBytes::Read().back(), (Rec{"Fritz", 0}));
     }
 
@@ -352,7 +360,7 @@ private Q_SLOTS:
         QTest::newRow("emoji") << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")}
                                << QByteArrayList{hex("53616df09f9880"), hex("53616df09f8eb2")}
                                << QStringList{QString::fromUtf8("Sam😀"), QString::fromUtf8("Sam🎲")};
-        // The decomposed and the precomposed letter are one player, stored as before.
+        // The decomposed and the precomposed letter are one player, stored once, precomposed.
         QTest::newRow("decomposed accent")
             << QStringList{QString::fromUtf8("Zoe\u0308"), QString::fromUtf8("Zoë")}
             << QByteArrayList{hex("5a6feb")} << QStringList{QString::fromUtf8("Zoë")};

@@ -190,27 +190,32 @@ private Q_SLOTS:
 
     // A record of the roster cannot be read at the next showing: the records before it
     // are listed, the row added for it stays empty, nothing after it, and the error is
-    // shown. With reads of two records at a time the failure comes after a whole run.
+    // shown. The roster holds more players than two reads take in, so a failed read
+    // comes after the whole reads before it.
     void readErrorDuringRefillKeepsRowsRead_data() {
-        QTest::addColumn<int>("bufferRecords");
         QTest::addColumn<int>("failingRead");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("one record a read, third fails")
-            << 1 << 3 << QStringList{"Player|High", "Anna|1", "Bert|2", "|"};
-        QTest::newRow("two records a read, second read fails")
-            << 2 << 2 << QStringList{"Player|High", "Anna|1", "Bert|2", "|"};
-        QTest::newRow("two records a read, first read fails")
-            << 2 << 1 << QStringList{"Player|High", "|"};
+        QTest::addColumn<int>("rowsRead"); // the players listed before the empty row
+        const int perRead = static_cast<int>(kDefaultBufferRecords);
+        QTest::newRow("third read fails") << 3 << 2 * perRead;
+        QTest::newRow("second read fails") << 2 << perRead;
+        QTest::newRow("first read fails") << 1 << 0;
     }
 
     void readErrorDuringRefillKeepsRowsRead() {
-        QFETCH(int, bufferRecords);
         QFETCH(int, failingRead);
-        QFETCH(QStringList, rows);
-        RosterBytes::Write({{"Anna", 1}, {"Bert", 2}, {"Cleo", 3}, {"Dora", 4}, {"Emil", 5}});
+        QFETCH(int, rowsRead);
+        Recs roster;
+        for (std::size_t i = 0; i < 2 * kDefaultBufferRecords + 5; ++i) {
+            roster.emplace_back("P" + std::to_string(i), static_cast<int>(i));
+        }
+        RosterBytes::Write(roster);
+        QStringList rows{QStringLiteral("Player|High")};
+        for (int i = 0; i < rowsRead; ++i) {
+            rows << QStringLiteral("P%1|%1").arg(i);
+        }
+        rows << QStringLiteral("|");
         TfrmPlayerScores dlg;
-        QCOMPARE(RowsWhileShown(dlg).size(), 6);
-        SetRecordBufferSize(static_cast<std::size_t>(bufferRecords));
+        QCOMPARE(RowsWhileShown(dlg).size(), static_cast<qsizetype>(roster.size() + 1));
         FailRead(failingRead, EIO);
         QCOMPARE(RowsWhileShown(dlg), rows);
         QCOMPARE(Messages, QStringList{QStringLiteral("I/O error 1005")});

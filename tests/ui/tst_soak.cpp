@@ -14,6 +14,7 @@
 #include "ChildRun.h"
 #include "Controls.h"
 #include "Die.h"
+#include "DieView.h"
 #include "ErrorBox.h"
 #include "GameFolder.h"
 #include "MainForm.h"
@@ -672,7 +673,7 @@ void TSoakRun::Snapshot() {
     CurPlayerSeen = Win->Game().CurPlayer();
     GameOverSeen = Win->Game().GameOver();
     for (int i = 1; i <= 5; ++i) {
-        DiceSeen[static_cast<std::size_t>(i - 1)] = Die(i)->GetState();
+        DiceSeen[static_cast<std::size_t>(i - 1)] = DieView::StateOf(*Die(i));
     }
 }
 
@@ -708,7 +709,7 @@ void TSoakRun::Check(const QString &where) {
     bool anyOnShow = false;
     for (int i = 1; i <= 5; ++i) {
         const TDie *die = Die(i);
-        const TDieState state = die->GetState();
+        const TDieState state = DieView::StateOf(*die);
         const int left = state == dsSaved ? 120 : 20;
         if (die->x() != left || die->y() != 60 * i || die->isVisible() != (state != dsHidden)) {
             fail(QStringLiteral("die %1 stands at %2,%3 (shown %4) in state %5")
@@ -717,6 +718,14 @@ void TSoakRun::Check(const QString &where) {
                      .arg(die->y())
                      .arg(die->isVisible())
                      .arg(int(state)));
+        }
+        // What a screen reader hears of the die names the column it stands in.
+        const QString column =
+            state == dsSaved ? QStringLiteral("Saved") : QStringLiteral("Rolled");
+        if (!die->accessibleName().endsWith(column)) {
+            fail(QStringLiteral("die %1 stands in the %2 column but is named \"%3\"")
+                     .arg(i)
+                     .arg(column, die->accessibleName()));
         }
         if (state != dsHidden && (die->GetValue() < 1 || die->GetValue() > 6)) {
             fail(QStringLiteral("die %1 shows face %2").arg(i).arg(die->GetValue()));

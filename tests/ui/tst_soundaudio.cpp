@@ -236,15 +236,16 @@ void tst_soundaudio::secondCueMixesWithTheFirst() {
 void tst_soundaudio::cuesHeardWholeThroughASlowSink() {
     constexpr int kLatencyMs = 2000;
     TSoundCues cues;
-    TMediaPlayer *player = Controls::Find<TMediaPlayer>(cues, QString());
-    QVERIFY(player);
     Sink.StartRecording(kLatencyMs);
     const qint64 asked = Sink.Samples();
     // The score while the roll has only begun: of both, nothing has reached the sink's
     // far end yet.
     cues.PlayCue(Dir.filePath(QStringLiteral("short.wav")));
     cues.PlayCue(Dir.filePath(QStringLiteral("second.wav")));
-    QTRY_VERIFY_WITH_TIMEOUT(!player->HoldsOutput(), 30000);
+    // The output holds the device running from the cues' start until they have played
+    // out; then it pauses or closes it.
+    QTRY_COMPARE_WITH_TIMEOUT(Sink.PlayingStreams(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(Sink.PlayingStreams(), 0, 30000);
     // What the sink still holds comes out after the output has let go of it.
     Sink.RecordUntil(Sink.Samples() + kRate * (kLatencyMs + 1500) / 1000);
     Sink.StopRecording();

@@ -46,7 +46,8 @@ bool Prepare(const std::string &folder, TFailure &failure);
 // through a link or a mount: its files are then the installed ones, told by their
 // device and inode, and stay. A file changed since, a link, or one of another name
 // stays too, since the game then takes it before the installed one. Returns the names
-// removed. A file that cannot be read, compared or removed stays: it is used as before.
+// removed. A file that cannot be read, compared or removed stays, and the game takes it before the
+// installed one as it takes any file of the data folder.
 std::vector<std::string> RemoveOldCopies(const std::string &folder,
                                          const std::vector<std::string> &installed,
                                          const std::vector<TShippedFile> &shipped);

@@ -8,15 +8,14 @@
 // Qt and a normal start loads the toolkit only once.
 #include "CommandLine.h"
 #include "DataFolder.h"
+#include "ProgramFolder.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -38,31 +37,10 @@ constexpr char kUsage[] =
 // The name this program was started by.
 const char *ProgramName = nullptr;
 
-// Where this program lies, as an absolute folder. Without /proc (a bare chroot, some
-// containers) the name it was started by says it: a path, or a name looked up on PATH
-// as the shell did. "." when neither does.
+// Where this program lies, as an absolute folder; "." when nothing says (ProgramFolder).
 std::filesystem::path Here(const char *argv0) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        return self.parent_path();
-    }
-    const std::string name = argv0 ? argv0 : "";
-    if (name.find('/') != std::string::npos) {
-        return fs::absolute(fs::path(name), error).parent_path();
-    }
-    const char *path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    for (std::size_t start = 0; !name.empty() && start <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const fs::path folder = folders.substr(start, end - start);
-        if (folder.is_absolute() && ::access((folder / name).c_str(), X_OK) == 0) {
-            return folder;
-        }
-        start = end + 1;
-    }
-    return fs::path(".");
+    const std::string folder = ProgramFolder(argv0);
+    return std::filesystem::path(folder.empty() ? std::string(".") : folder);
 }
 
 bool HasDisplay() {

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::uint8_t control = size > 0 ? data[size - 1] : 0;
-    SetRecordBufferSize(1 + control % 4);
+    const std::size_t bufferRecords = 1 + control % 4;
     const std::vector<TModelRec> model = Model(data, size);
     ::unlink(kScratchFileName);
     IOResult();
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!IsBlankName(m.Name))
             players.push_back(m);
     WriteFile(kRosterFileName, data, size);
-    TPlayerFiles files;
+    TPlayerFiles files{bufferRecords};
     std::vector<std::string> names;
     LoadPlayerNames(files, [&](const std::string &n) { names.push_back(n); });
     Check(names.size() == players.size(), "LoadPlayerNames: wrong count");
@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                  score == players[seen].Score,
                              "ReadPlayerRecs: wrong record");
                        ++seen;
-                   });
+                   },
+                   {}, bufferRecords);
     Check(seen == players.size(), "ReadPlayerRecs: wrong count");
     Check(ReadFile(kRosterFileName) == std::string(reinterpret_cast<const char *>(data), size),
           "a reader changed the roster");
@@ -199,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (keep)
                 KeepRule::ClearSelected(files, rows, removed);
             else
-                UpdateHighScores(cards);
+                UpdateHighScores(cards, bufferRecords);
         } catch (const EInOutError &e) {
             failed = true;
             Check(plan.Fired() && e.ErrorCode() == 1000 + EIO, "an error that was not injected");
