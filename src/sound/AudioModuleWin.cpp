@@ -365,7 +365,6 @@ struct QuintaroAudioOut {
     std::deque<TCue> Cues;         // handed over, not yet started
     bool Quit = false;
     bool Finished = false; // the thread has closed the devices and is leaving
-    bool Busy = false;     // see quintaro_audio_busy
     std::thread Worker;    // started at the first play
     TDevices Out{Wake};    // the thread's own
 
@@ -404,7 +403,6 @@ struct QuintaroAudioOut {
             if (Quit || !Cues.empty()) {
                 continue;
             }
-            Busy = next.Sounding;
             if (!next.Open) {
                 break; // nothing held and nothing to do
             }
@@ -431,7 +429,6 @@ struct QuintaroAudioOut {
                 Cues.pop_front();
             }
             Cues.push_back(std::move(cue));
-            Busy = true;
         }
         SetEvent(Wake);
     }
@@ -496,14 +493,6 @@ QUINTARO_AUDIO_EXPORT int quintaro_audio_play(QuintaroAudioOut *out, int channel
     }
 }
 
-QUINTARO_AUDIO_EXPORT int quintaro_audio_busy(QuintaroAudioOut *out) {
-    if (!out) {
-        return 0;
-    }
-    std::lock_guard<std::mutex> guard(out->Lock);
-    return out->Busy ? 1 : 0;
-}
-
 QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
     if (!out) {
         return;
@@ -529,5 +518,4 @@ QUINTARO_AUDIO_EXPORT void quintaro_audio_free(QuintaroAudioOut *out) {
 static_assert(std::is_same_v<decltype(&quintaro_audio_version), QuintaroAudioVersionFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_new), QuintaroAudioNewFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_play), QuintaroAudioPlayFn>);
-static_assert(std::is_same_v<decltype(&quintaro_audio_busy), QuintaroAudioBusyFn>);
 static_assert(std::is_same_v<decltype(&quintaro_audio_free), QuintaroAudioFreeFn>);

@@ -101,7 +101,6 @@ const TAudioModule &LoadAudioModule(const QString &cueFile) {
     TAudioModule found;
     found.New = reinterpret_cast<QuintaroAudioNewFn>(resolve(QUINTARO_AUDIO_NEW_NAME));
     found.Play = reinterpret_cast<QuintaroAudioPlayFn>(resolve(QUINTARO_AUDIO_PLAY_NAME));
-    found.Busy = reinterpret_cast<QuintaroAudioBusyFn>(resolve(QUINTARO_AUDIO_BUSY_NAME));
     found.Free = reinterpret_cast<QuintaroAudioFreeFn>(resolve(QUINTARO_AUDIO_FREE_NAME));
     module = found;
     loaded = true;
