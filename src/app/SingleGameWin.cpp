@@ -14,6 +14,8 @@
 // the start says so, as it does on other systems.
 #include "SingleGame.h"
 
+#include "SingleGameWait.h"
+
 #include "PlayerFile.h"
 
 #include <QCoreApplication>
@@ -33,20 +35,15 @@
 
 namespace {
 
+using SingleGameWait::kGiveUpMs;
+using SingleGameWait::kNoticeMs;
+using SingleGameWait::kRetryMs;
+
 const wchar_t kLockName[] = L"quintaro.lock";
 // The game's process id, then the later start's request and the game's answer.
 constexpr char kRaise = 'R';
 constexpr char kRaised = 'K';
 
-// A start reaches the folder's game at once, unless it meets the game between its lock
-// and its listening, or the game's event loop is held up (a large roster being read,
-// or a game that hangs). After this long without an answer the player is told what the
-// start waits for...
-constexpr int kNoticeMs = 1000;
-// ... and after this long the start ends.
-constexpr int kGiveUpMs = 10000;
-// Between two tries, while the game cannot be reached; and the longest the events wait.
-constexpr int kRetryMs = 20;
 // How long the game's end waits for a start's request, and for its own event loop.
 constexpr DWORD kServeMs = 10000;
 // The lock: one byte far past anything the file holds, so that the holder's process id
@@ -570,37 +567,6 @@ QString TSingleGame::Holder() const {
     const QString program = ProgramOf(DWORD(HolderPid));
     return program.isEmpty() ? QStringLiteral("process %1").arg(HolderPid)
                              : QStringLiteral("process %1, %2").arg(HolderPid).arg(program);
-}
-
-QString TSingleGame::WaitingText() const {
-    const QString holder = Holder();
-    return holder.isEmpty()
-               ? QStringLiteral("Waiting for the game in the folder %1 to answer…").arg(Folder)
-               : QStringLiteral("Waiting for the game in the folder %1 (%2) to answer…")
-                     .arg(Folder, holder);
-}
-
-QString TSingleGame::UnheardText() const {
-    const QString holder = Holder();
-    if (RequestTaken) {
-        return QStringLiteral(
-                   "The game in the folder %1 (%2) has not answered for %3 seconds: it is busy "
-                   "or has stopped, so this start ends. The game comes to the front when it "
-                   "answers; if it does not, end that process and start the game again")
-            .arg(Folder, holder.isEmpty() ? QStringLiteral("its process is not known") : holder)
-            .arg(kGiveUpMs / 1000);
-    }
-    if (!holder.isEmpty()) {
-        return QStringLiteral("The folder %1 is in use by %2, which cannot be reached, so this "
-                              "start ends. If that is a game of Quintaro, bring it to the front "
-                              "yourself; otherwise close that program, or end that process, and "
-                              "start the game again")
-            .arg(Folder, holder);
-    }
-    return QStringLiteral("The folder %1 is in use by a program that cannot be seen from here, "
-                          "perhaps a game on another computer that shares the folder, so this "
-                          "start ends. Close that game and start this one again")
-        .arg(Folder);
 }
 
 void TSingleGame::Listen() {
