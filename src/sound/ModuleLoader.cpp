@@ -1,69 +1,33 @@
 // Quintaro - a dice game. MIT licence, see LICENSE.
 #include "ModuleLoader.h"
 
+#include "ModuleFiles.h"
 #include "SoundError.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-
-#include <dlfcn.h>
-
-namespace {
-
-// The module beside the program, wherever it was started from: not the current folder,
-// which holds the player's files, and not the loader's search path.
-QString AudioModulePath() {
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral(QUINTARO_AUDIO_MODULE));
-}
-
-// The loaded module's handle and the loader's reason when it fails. The file is
-// opened by its exact path, with every symbol bound at once, so that a module built
-// against other libraries fails here, with the loader's words, and not at a later call.
-using TModuleHandle = void *;
-
-QString LoaderError() {
-    const char *text = dlerror();
-    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unknown reason");
-}
-
-TModuleHandle OpenModule(const QString &path, QString *why) {
-    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        *why = LoaderError();
-    }
-    return handle;
-}
-
-QFunctionPointer ModuleEntry(TModuleHandle module, const char *name, QString *why) {
-    dlerror();
-    const auto entry = reinterpret_cast<QFunctionPointer>(dlsym(module, name));
-    if (!entry) {
-        *why = LoaderError();
-    }
-    return entry;
-}
-
-} // namespace
 
 // Loads the module or raises the cue's error, naming the module and the loader's
 // reason: a cue that cannot be heard is never lost without a word. A failure is not
 // remembered, so every cue tries again, as it does for a missing wave file. This runs
 // on the caller's thread, since its failure refuses the cue there and then; it maps the
-// module and the audio libraries it links, and no more: OpenAL looks for back ends and
-// talks to the sound server only when the output's own thread opens a device.
+// module and the audio libraries it links, and no more: the module opens its device on
+// its own thread.
 const TAudioModule &LoadAudioModule(const QString &cueFile) {
     static TAudioModule module;
     static bool loaded = false;
     if (loaded) {
         return module;
     }
-    const QString path = AudioModulePath();
+    // Beside the program, wherever it was started from: not the current folder, which
+    // holds the player's files, and not the loader's search path.
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral(QUINTARO_AUDIO_MODULE));
     const QString shown = QDir::toNativeSeparators(path);
     QString why;
-    // Never closed: the audio library keeps globals of its own until the process ends.
-    const TModuleHandle handle = OpenModule(path, &why);
+    // Never closed: the audio library keeps globals of its own until the process ends,
+    // and the module may still be playing when the game ends.
+    const ModuleFiles::THandle handle = ModuleFiles::Open(path, &why);
     if (!handle) {
         // The loader's text begins with the path, which the message names already.
         const QString lead = path + QStringLiteral(": ");
@@ -75,7 +39,7 @@ const TAudioModule &LoadAudioModule(const QString &cueFile) {
             QStringLiteral("the sound module \"%1\" cannot be loaded (%2)").arg(shown, why));
     }
     const auto resolve = [&](const char *name) {
-        const QFunctionPointer entry = ModuleEntry(handle, name, &why);
+        const QFunctionPointer entry = ModuleFiles::Entry(handle, name, &why);
         if (!entry) {
             RaiseSoundError(cueFile,
                             QStringLiteral("the sound module \"%1\" has no entry point %2 (%3)")
